@@ -8,7 +8,8 @@
 // the input or the output on a VU scale with 0 VU at -18 dBFS, under a header with an IN/OUT pair,
 // a ROUND/RECT pair and a ballistics panel (Rise, Fall, Standard VU). Its 16 ms timer reads four
 // level atomics the audio thread writes (input RMS left, right, output RMS left, right; any may be
-// null) and moves the needles by elapsed time, also while hidden; it repaints only while visible.
+// null) and moves the needles by elapsed time, also while hidden; it repaints only while visible
+// and only when a needle or a setting moved since the last paint.
 // Nothing of its state is saved: every instance starts on the output, round, with 100 ms.
 class VuMeter : public juce::Component, public juce::Timer
 {
@@ -30,20 +31,23 @@ public:
 
     std::atomic<float>* sources[4];
 
-    int theme = 0;           // visual identity 0..5, written by the owner before painting
+    int theme = 0; // visual identity 0..5, written by the owner before painting
     bool roundDial = true;
     bool showInput = false;
     float needle[2] { 0.0f, 0.0f };
     float riseMs = 100.0f, fallMs = 100.0f;
     double lastTickMs = 0.0;
     bool ballisticsOpen = false;
-    int dragSlider = 0;      // 0 none, 1 Rise, 2 Fall
+    int dragSlider = 0; // 0 none, 1 Rise, 2 Fall
 
     // Hit and layout rectangles, recomputed by layoutHits.
     juce::Rectangle<float> inBox, outBox, roundBox, rectBox, ballisticsBox, standardBox, riseTrack, fallTrack;
     juce::Rectangle<float> bounds, header, meterArea, leftDial, rightDial, leftLabel, rightLabel;
 
     void layoutHits();
+
+    // True when a paint now would differ from the last one.
+    bool needsRepaint() const;
 
     // Clock of the needle ballistics (tests install their own).
     vyrMeter::ClockFn clock = &vyrMeter::systemClockMs;
@@ -62,8 +66,7 @@ private:
         float scale = 0.0f;
         bool operator== (const CacheKey& o) const noexcept
         {
-            return width == o.width && height == o.height && theme == o.theme && round == o.round && input == o.input
-                   && open == o.open && scale == o.scale;
+            return width == o.width && height == o.height && theme == o.theme && round == o.round && input == o.input && open == o.open && scale == o.scale;
         }
     };
 
@@ -81,6 +84,10 @@ private:
     juce::SharedResourcePointer<LampKernel> lampKernel;
     juce::Image staticLayer;
     CacheKey cacheKey;
+    // What the last paint showed.
+    float paintedNeedle[2] { -1.0f, -1.0f };
+    float paintedRise = -1.0f, paintedFall = -1.0f;
+    CacheKey paintedKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };
