@@ -1,0 +1,500 @@
+// The full chain's Standalone app as a mastering engineer uses it, end to end: the built app runs
+// as a child process on this program's own X server and gets real pointer clicks and key presses.
+// It loads a song, masters it for the club with the studio page's recipe, exports it as FLAC with
+// a title, and opens and leaves the final output's full-screen view. Where to click comes from the
+// same pages laid out in this program (the same code, at the same sizes), and every wait is for
+// something the screen shows or a file that appears.
+#include "BareXServer.h"
+#include "FileTestUtil.h"
+#include "OwnConfigFolder.h"
+#include "OwnXServer.h"
+#include "ProcessorFixture.h"
+#include "RunningApp.h"
+#include "TestSignals.h"
+#include "XInput.h"
+
+#include "Model/QuarnPresets.h"
+#include "Ui/Shell/PluginEditor.h"
+#include "Ui/Shell/TransportStrip.h"
+#include "Ui/Studio/MasteringStudioPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using namespace vyrTest;
+
+// Generous limits for a loaded machine: none is waited out when things go well.
+constexpr int kStartLimitMs = 90000, kStepLimitMs = 30000, kExportLimitMs = 120000;
+
+bool waitFor (const std::function<bool()>& done, int limitMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return done();
+        juce::Thread::sleep (20);
+    }
+    return true;
+}
+
+// Six seconds of a hot stereo mix bounced as float: a four-on-the-floor kick, a bass line, a
+// chord and bright noise with an off-beat swell, peaking 1 dB over full scale.
+void writeSong (const juce::File& file)
+{
+    constexpr double rate = 48000.0;
+    constexpr int frames = 6 * 48000;
+    juce::AudioBuffer<float> mix (2, frames);
+    vyrTestSignals::PinkFilter pink[2];
+    juce::Random random (2807);
+    const double pi = vyrTestSignals::pi;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        const double beat = std::fmod (t, 0.5), offBeat = std::fmod (t + 0.25, 0.5);
+        const double kick = std::exp (-beat * 18.0) * std::sin (2.0 * pi * (48.0 * beat + 60.0 * (1.0 - std::exp (-beat * 30.0)) / 30.0));
+        const double bassHz = std::fmod (t, 2.0) < 1.0 ? 55.0 : 73.4;
+        double bass = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            bass += std::sin (2.0 * pi * bassHz * h * t) / h;
+        const double chord = std::sin (2.0 * pi * 220.0 * t) + std::sin (2.0 * pi * 277.2 * t) + std::sin (2.0 * pi * 329.6 * t);
+        const double swell = 0.35 + 0.65 * std::exp (-offBeat * 9.0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double hiss = pink[ch].next (2.0f * random.nextFloat() - 1.0f);
+            mix.setSample (ch, i, (float) (0.9 * kick + 0.22 * bass + 0.07 * chord * (ch == 0 ? 1.0 : 0.9) + 0.05 * swell * hiss));
+        }
+    }
+    mix.applyGain (juce::Decibels::decibelsToGain (1.0f) / vyrTestSignals::peak (mix));
+    vyrTestFiles::writeWav (file, rate, 2, frames, [&mix] (int ch, int i) { return mix.getSample (ch, i); }, 32);
+}
+
+// Share of the pixels of two images of one size that differ by more than 48 in a colour channel.
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 48 || std::abs (p.getGreen() - q.getGreen()) > 48
+                || std::abs (p.getBlue() - q.getBlue()) > 48)
+                ++differing;
+        }
+    return differing / (double) (a.getWidth() * a.getHeight());
+}
+
+// The app's editor as this program lays it out: the same editor class on a processor of the same
+// product built the same way, brought through the same steps as the app. Component areas in the
+// editor's coordinates, and what the editor draws there.
+struct LaidOutEditor
+{
+    LaidOutEditor()
+        : processor (makeProcessor (vyrProducts::fullChain, juce::AudioProcessor::wrapperType_Standalone)),
+          editor (dynamic_cast<VyrAudioProcessorEditor*> (processor->createEditorIfNeeded()))
+    {
+    }
+    ~LaidOutEditor()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    juce::Rectangle<int> areaOf (juce::Component& c) const { return editor->getLocalArea (&c, c.getLocalBounds()); }
+    juce::Image draw (juce::Rectangle<int> area) const
+    {
+        return editor->createComponentSnapshot (area, true, 1.0f).convertedToFormat (juce::Image::RGB);
+    }
+
+    std::unique_ptr<VyrAudioProcessor> processor;
+    std::unique_ptr<VyrAudioProcessorEditor> editor;
+};
+
+// The framework's own file dialog as the app shows it, laid out here: its size, its file-name box
+// and its Cancel button, with what the dialog draws there.
+struct FileDialogLayout
+{
+    juce::Rectangle<int> bounds, nameBox, cancel, typedText;
+    juce::Image cancelLook, typedLook;
+};
+
+// `typed`: the file name the box is to show.
+FileDialogLayout fileDialogLayout (int browserFlags, const juce::String& typed)
+{
+    juce::WildcardFileFilter filter ("*.wav", {}, {});
+    juce::FileBrowserComponent browser (browserFlags, juce::File::getCurrentWorkingDirectory(), &filter, nullptr);
+    juce::FileChooserDialogBox box ("dialog", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
+    box.centreWithDefaultSize (nullptr);
+    juce::TextEditor* nameBox = nullptr;
+    juce::Button* cancel = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* t = dynamic_cast<juce::TextEditor*> (&c))
+            nameBox = t;
+        if (auto* b = dynamic_cast<juce::TextButton*> (&c); b != nullptr && b->getButtonText() == "Cancel")
+            cancel = b;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (box);
+    FileDialogLayout layout;
+    layout.bounds = box.getLocalBounds();
+    if (nameBox != nullptr && cancel != nullptr)
+    {
+        layout.nameBox = box.getLocalArea (nameBox, nameBox->getLocalBounds());
+        layout.cancel = box.getLocalArea (cancel, cancel->getLocalBounds());
+        layout.cancelLook = box.createComponentSnapshot (layout.cancel, true, 1.0f).convertedToFormat (juce::Image::RGB);
+        nameBox->setText (typed, false);
+        layout.typedText = layout.nameBox.reduced (4);
+        layout.typedLook = box.createComponentSnapshot (layout.typedText, true, 1.0f).convertedToFormat (juce::Image::RGB);
+    }
+    return layout;
+}
+
+// Clicks a text field of a window for typing into it. A window of the framework gives its keyboard
+// focus back to where it last had it when the server hands it the focus, which a loaded machine
+// may see only after a first click on the field. Once the server has the focus in the window, that
+// news reaches the window before a second click, which then has the last word.
+bool clickToType (XPointer& input, unsigned long window, juce::Point<int> field)
+{
+    input.moveTo (field);
+    waitFor ([&] { return input.windowUnderPointer() == window; }, kStepLimitMs);
+    for (int click = 0; click < 2; ++click)
+    {
+        input.button (true);
+        input.button (false);
+        if (! waitFor ([&] { return input.focusWindow() == window; }, kStepLimitMs))
+            return false;
+    }
+    return true;
+}
+
+// Types `text` into a window's text field, replacing what it holds, and waits until the screen
+// shows in `area` what `look` holds. A focus change the window handles late can take the keys
+// elsewhere; selecting all and typing again is harmless, so the typing is repeated (a few times at
+// most) until the text shows.
+bool typeUntilShown (XPointer& input, unsigned long window, juce::Point<int> field, const juce::String& text,
+                     juce::Rectangle<int> area, const juce::Image& look)
+{
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        if (! clickToType (input, window, field))
+            return false;
+        input.key ("a", true);
+        input.typeText (text);
+        // The caret aside, the field shows the text.
+        if (waitFor ([&] { return differingShare (input.capture (area), look) < 0.01; }, kStepLimitMs / 6))
+            return true;
+    }
+    return false;
+}
+
+// The running app seen through the X server: its window, the editor inside it, clicks and keys.
+class AppOnScreen
+{
+public:
+    AppOnScreen (XPointer& x, const juce::String& windowName) : input (x), name (windowName) {}
+
+    // Waits until the app's window shows an editor of the given size and notes where the editor
+    // sits: the framework's window draws the same border left, right and below the editor, and
+    // its title bar (and any notice) above it.
+    bool waitForEditorOfSize (int width, int height, int limitMs)
+    {
+        return waitFor ([&]
+        {
+            window = input.topLevelWindowNamed (name);
+            const auto w = lastSeen = input.screenBounds (window);
+            const int side = (w.getWidth() - width) / 2, top = w.getHeight() - height - side;
+            if (w.isEmpty() || (w.getWidth() - width) % 2 != 0 || side < 0 || side > 8 || top < 0 || top > 96)
+                return false;
+            editorOrigin = w.getPosition() + juce::Point<int> (side, top);
+            return true;
+        }, limitMs);
+    }
+
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const { return editorOrigin + inEditor; }
+
+    // A press once the server has the pointer in the app's window, and the release.
+    void clickAt (juce::Point<int> screenPoint)
+    {
+        input.moveTo (screenPoint);
+        waitFor ([&] { return input.windowUnderPointer() == window; }, kStepLimitMs);
+        input.button (true);
+        input.button (false);
+    }
+    void click (juce::Rectangle<int> inEditor) { clickAt (onScreen (inEditor.getCentre())); }
+
+    juce::Image capture (juce::Rectangle<int> inEditor) { return input.capture (inEditor + editorOrigin); }
+
+    // Waits until the screen shows in an area what the laid-out editor draws there: the same code
+    // draws both, so all but a few pixels agree.
+    bool waitUntilShows (juce::Rectangle<int> inEditor, const juce::Image& expected, double* share = nullptr)
+    {
+        double last = 1.0;
+        const bool shown = waitFor ([&] { return (last = differingShare (capture (inEditor), expected)) < 0.005; }, kStepLimitMs);
+        if (share != nullptr)
+            *share = last;
+        return shown;
+    }
+
+    XPointer& input;
+    juce::String name;
+    unsigned long window = 0;
+    juce::Rectangle<int> lastSeen;
+    juce::Point<int> editorOrigin;
+};
+
+// The framework's own save or open dialog of the app: waits for it, clicks into its file-name box,
+// replaces the name with `typed` and confirms with Return.
+::testing::AssertionResult answerFileDialog (XPointer& input, const juce::String& title, int browserFlags, const juce::String& typed)
+{
+    unsigned long dialog = 0;
+    if (! waitFor ([&] { return (dialog = input.topLevelWindowNamed (title)) != 0; }, kStepLimitMs))
+        return ::testing::AssertionFailure() << "no \"" << title << "\" dialog";
+    const auto layout = fileDialogLayout (browserFlags, typed);
+    const auto onScreen = input.screenBounds (dialog);
+    if (layout.nameBox.isEmpty() || onScreen.getWidth() != layout.bounds.getWidth() || onScreen.getHeight() != layout.bounds.getHeight())
+        return ::testing::AssertionFailure() << "the dialog is " << onScreen.toString() << ", laid out here at " << layout.bounds.toString();
+    // The dialog is live once the app has drawn it (its Cancel button shows).
+    if (! waitFor ([&] { return differingShare (input.capture (layout.cancel + onScreen.getPosition()), layout.cancelLook) < 0.005; },
+                   kStepLimitMs))
+        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog is not drawn";
+    if (! typeUntilShown (input, dialog, onScreen.getPosition() + layout.nameBox.getCentre(), typed,
+                          layout.typedText + onScreen.getPosition(), layout.typedLook))
+        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog does not take the typed name";
+    input.key ("Return");
+    if (! waitFor ([&] { return input.topLevelWindowNamed (title) == 0; }, kStepLimitMs))
+        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog stays open";
+    return ::testing::AssertionSuccess();
+}
+
+void saveForReview (const juce::Image& image, const char* name)
+{
+    if (auto* dir = std::getenv ("VYR_RENDER_DIR"); dir != nullptr && image.isValid())
+    {
+        const auto file = juce::File (dir).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+// What the full chain makes of the song with the club recipe and without it, rendered by the same
+// code the app runs, from the state the app starts in: the loudness and true peak FFmpeg reads in
+// each, and in the song itself.
+struct ClubReference
+{
+    vyrTestFiles::Loudness song, withoutRecipe, withRecipe;
+    juce::String error;
+};
+
+ClubReference renderClubReference (const juce::File& song, const juce::File& folder)
+{
+    ClubReference r;
+    auto p = makeProcessor (vyrProducts::fullChain, juce::AudioProcessor::wrapperType_Standalone);
+    p->recallInitState();
+    p->loadAudioFile (song);
+    MasteringStudioPanel studio (*p);
+    studio.clickMedium (7);
+    const auto without = folder.getChildFile ("without-recipe.flac"), with = folder.getChildFile ("with-recipe.flac");
+    r.error = p->exportMastered (without, vyrAudioIo::Format::flac);
+    studio.applyRecipe();
+    if (r.error.isEmpty())
+        r.error = p->exportMastered (with, vyrAudioIo::Format::flac);
+    r.song = vyrTestFiles::measureLoudness (song);
+    r.withoutRecipe = vyrTestFiles::measureLoudness (without);
+    r.withRecipe = vyrTestFiles::measureLoudness (with);
+    return r;
+}
+} // namespace
+
+// Load, Club, recipe, FLAC with a title, export; the file is read back by FFmpeg's tools. Then the
+// final output's full-screen view opens and closes.
+TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputGoesFullScreen)
+{
+#ifndef VYR_FULL_CHAIN_STANDALONE
+    GTEST_SKIP() << "this build made no full-chain Standalone app (configure with -DVYR_EXTRA_PRODUCTS=0)";
+#else
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg") && vyrTestFiles::haveProgram ("ffprobe"));
+    XPointer input;
+    ASSERT_TRUE (input.usable()) << "no X connection with the XTest extension";
+
+    vyrTestFiles::ScratchDir songFolder;
+    const auto song = songFolder["song.wav"];
+    writeSong (song);
+
+    // The app starts in the song's folder, where its open dialog starts. Its programs' folder holds
+    // nothing: without a desktop's dialog program (zenity, kdialog) on the path the framework always
+    // shows its own dialogs, whatever this machine has installed.
+    const auto noPrograms = songFolder["no-programs"];
+    ASSERT_TRUE (noPrograms.createDirectory());
+    juce::StringPairArray environment;
+    environment.set ("PATH", noPrograms.getFullPathName());
+    RunningApp app (VYR_FULL_CHAIN_STANDALONE, environment, songFolder.dir);
+    ASSERT_TRUE (app.started()) << "cannot start " VYR_FULL_CHAIN_STANDALONE;
+
+    // While the app starts: the expected master, and the comparisons below shown able to tell it
+    // from the chain without the recipe and from the untouched song.
+    vyrTestFiles::ScratchDir referenceFolder;
+    const auto reference = renderClubReference (song, referenceFolder.dir);
+    ASSERT_EQ (reference.error, "");
+    const auto expected = reference.withRecipe;
+    ASSERT_GT (std::abs (expected.integrated - reference.withoutRecipe.integrated), 2.0) << reference.withoutRecipe.integrated;
+    ASSERT_GT (std::abs (expected.integrated - reference.song.integrated), 2.0) << reference.song.integrated;
+    ASSERT_STREQ (vyrQuarn::kMasterMediums[7].label, "Club");
+    const float ceiling = vyrQuarn::kMasterMediums[7].truePeak;
+    ASSERT_GT (reference.song.truePeak, ceiling + 1.0);
+
+    // The app's editor laid out here, brought along each step the app takes.
+    LaidOutEditor here;
+    ASSERT_NE (here.editor, nullptr);
+    auto& shell = here.editor->shell;
+    auto& studio = shell.masteringStudio;
+    AppOnScreen screen (input, VYR_FULL_CHAIN_TITLE);
+    auto waitForEditor = [&] (int limitMs)
+    {
+        return screen.waitForEditorOfSize (here.editor->getWidth(), here.editor->getHeight(), limitMs);
+    };
+    // Clicks a control of the app and does the same here, then waits until the app's screen shows
+    // in `area` what the editor here draws after the click (which differs from what it drew before).
+    auto clickAndSee = [&] (juce::Rectangle<int> control, const std::function<void()>& sameHere, juce::Rectangle<int> area, const char* what)
+    {
+        const auto before = here.draw (area);
+        screen.click (control);
+        sameHere();
+        const auto after = here.draw (area);
+        double share = 1.0;
+        if (differingShare (before, after) < 0.02)
+            return ::testing::AssertionFailure() << what << ": nothing to see change";
+        if (! screen.waitUntilShows (area, after, &share))
+            return ::testing::AssertionFailure() << what << ": the screen differs in " << share * 100.0 << " % of the area";
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE (waitForEditor (kStartLimitMs)) << "no app window with a " << here.editor->getWidth() << " x "
+                                                << here.editor->getHeight() << " editor (the window: " << screen.lastSeen.toString()
+                                                << "):\n"
+                                                << app.output();
+
+    // 1. The plug-in layout, whose tabs hold the studio and output pages.
+    screen.click (here.areaOf (shell.plugInButton));
+    shell.chooseLayout (0);
+    ASSERT_TRUE (waitForEditor (kStepLimitMs)) << "the window did not take the plug-in layout's " << here.editor->getWidth() << " x "
+                                               << here.editor->getHeight() << " (the window: " << screen.lastSeen.toString() << ")";
+
+    // 2. The song, through the transport's load button and the open dialog: the strip then reads
+    // ready.
+    auto& strip = *shell.transportStrip;
+    const auto stripArea = here.areaOf (strip);
+    const auto ready = juce::Rectangle<int> (stripArea.getRight() - 72, stripArea.getY() + 8, 64, 16);
+    const auto notReady = here.draw (ready);
+    screen.click (here.areaOf (strip.loadButton));
+    ASSERT_TRUE (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                   "song.wav"));
+    here.processor->loadAudioFile (song);
+    ASSERT_GT (differingShare (notReady, here.draw (ready)), 0.02);
+    double share = 1.0;
+    ASSERT_TRUE (screen.waitUntilShows (ready, here.draw (ready), &share)) << "the transport does not read ready: " << share;
+
+    // 3. The studio page: the Club medium lights up, the recipe's status line shows.
+    const auto masterTab = here.areaOf (shell.tabButtons[2]);
+    ASSERT_TRUE (clickAndSee (masterTab, [&] { shell.selectPage (2); }, masterTab, "the Master tab"));
+    const auto club = here.areaOf (studio.mediumChips[7]);
+    EXPECT_TRUE (clickAndSee (club, [&] { studio.clickMedium (7); }, club, "the Club chip"));
+    const auto statusLine = here.areaOf (studio).withTrimmedTop (studio.detailButton.getY() - 66).withHeight (16).reduced (16, 0);
+    EXPECT_TRUE (clickAndSee (here.areaOf (studio.recipeButton), [&] { studio.applyRecipe(); }, statusLine, "the recipe"));
+
+    // 4. FLAC, and the title through the tag card, typed: Escape closes the card and keeps it.
+    const auto flac = here.areaOf (studio.formatChips[2]);
+    EXPECT_TRUE (clickAndSee (flac, [&] { studio.formatIndex = 2; }, flac, "the FLAC chip"));
+    auto& card = here.editor->exportOverlay;
+    const auto download = here.areaOf (studio.exportButton);
+    ASSERT_TRUE (clickAndSee (here.areaOf (studio.tagsButton), [&] { studio.openExportInfo (true); }, download, "the tag card"));
+    const juce::String title ("Night Drive");
+    auto& titleField = card.body.fields[0];
+    const auto titleFieldArea = here.areaOf (titleField);
+    titleField.setText (title, false);
+    const auto typedTitle = titleFieldArea.reduced (4);
+    ASSERT_TRUE (typeUntilShown (input, screen.window, screen.onScreen (titleFieldArea.getCentre()), title,
+                                 typedTitle + screen.editorOrigin, here.draw (typedTitle)))
+        << "the title field does not take the typed title";
+    const auto cardOpen = here.draw (download);
+    input.key ("Escape");
+    card.close();
+    ASSERT_GT (differingShare (cardOpen, here.draw (download)), 0.02);
+    ASSERT_TRUE (screen.waitUntilShows (download, here.draw (download), &share)) << "the tag card stays open: " << share;
+    saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-studio-club.png");
+
+    // 5. Download: the save dialog, a name typed without extension, which the FLAC chip completes.
+    screen.click (download);
+    ASSERT_TRUE (answerFileDialog (input, "Export master", juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                   "club-master"));
+    const auto exported = songFolder["club-master.flac"];
+    ASSERT_TRUE (waitFor ([&] { return exported.existsAsFile(); }, kExportLimitMs)) << "no " << exported.getFullPathName() << "\n"
+                                                                                    << app.output();
+
+    const auto info = vyrTestFiles::probe (exported);
+    EXPECT_EQ (info["streams"][0]["codec_name"].toString(), "flac");
+    EXPECT_EQ (vyrTestFiles::probedTag (info, "title"), title);
+    const auto measured = vyrTestFiles::measureLoudness (exported);
+    // The recipe sets the limiter's ceiling with its True Peak switch left as it is (off), so the
+    // limiter holds the ceiling at the samples; FFmpeg's meter reconstructs the wave between them
+    // (4x oversampled) and reads such a master up to about 0.1 dB higher (the chain without the
+    // recipe: -0.1 dB ceiling, 0.0 dBTP read). 0.3 dB allows for that and stays below the 0.4 dB
+    // between the default ceiling and the club's, so a master without the recipe's ceiling fails.
+    EXPECT_LE (measured.truePeak, ceiling + 0.3) << "without the recipe " << reference.withoutRecipe.truePeak << ", the song "
+                                                 << reference.song.truePeak;
+    EXPECT_NEAR (measured.integrated, expected.integrated, 1.0)
+        << "without the recipe " << reference.withoutRecipe.integrated << ", the song " << reference.song.integrated;
+
+    // 6. The output page's full-screen view covers the editor with its title and Exit button; Exit
+    // gives the page back.
+    auto& output = shell.finalOutput;
+    const auto outputTab = here.areaOf (shell.tabButtons[3]);
+    ASSERT_TRUE (clickAndSee (outputTab, [&] { shell.selectPage (3); }, outputTab, "the Output tab"));
+    const auto fullscreen = here.areaOf (output.fullscreenButton);
+    const auto titleArea = juce::Rectangle<int> (16, 14, 480, 22);
+    EXPECT_TRUE (clickAndSee (fullscreen, [&] { output.openFullscreen(); }, titleArea, "the full-screen title"));
+    ASSERT_NE (output.overlay, nullptr);
+    const auto exitArea = here.areaOf (output.overlay->exitButton);
+    EXPECT_TRUE (screen.waitUntilShows (exitArea, here.draw (exitArea), &share)) << "no Exit button: " << share;
+    saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-output-fullscreen.png");
+    EXPECT_TRUE (clickAndSee (exitArea, [&] { output.closeFullscreen(); }, titleArea, "the page's header after Exit"));
+    EXPECT_TRUE (screen.waitUntilShows (fullscreen, here.draw (fullscreen), &share)) << "no Fullscreen button after Exit: " << share;
+    EXPECT_FALSE (app.hasExited()) << app.output();
+#endif
+}
+
+int main (int argc, char** argv)
+{
+    vyrTest::OwnConfigFolder configFolder ("vyr-studio-e2e-tests");
+    ::testing::InitGoogleTest (&argc, argv);
+    int result = 1;
+    if (::testing::GTEST_FLAG (list_tests))
+    {
+        result = RUN_ALL_TESTS();
+    }
+    else
+    {
+        // Room for the full chain's desktop window (1280 x 900 and its frame).
+        vyrTest::OwnXServer server ("1600x1200x24"); // sets DISPLAY before anything connects
+        if (! server.isRunning())
+        {
+            std::fprintf (stderr, "%s\n", server.getError().c_str());
+        }
+        else
+        {
+            vyrTest::BareXServerAtoms atoms; // the app's windows go on screen without a window manager
+            juce::ScopedJuceInitialiser_GUI juceInit;
+            result = RUN_ALL_TESTS();
+        }
+    }
+    return result;
+}
