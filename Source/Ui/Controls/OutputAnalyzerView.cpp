@@ -4,9 +4,11 @@
 #include "Ui/Controls/GhostButton.h"
 #include "Ui/Foundation/VyrInfoOverlay.h"
 #include "Ui/Foundation/VyrLucide.h"
+#include "Ui/Foundation/VyrPixelFill.h"
 #include "Ui/Foundation/VyrTheme.h"
 
 #include <cmath>
+#include <cstring>
 
 bool gOutputShowSpectrum = true;
 
@@ -177,14 +179,10 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
     const auto& T = vyrTheme (processor.themeIndex);
     const bool light = T.light;
 
-    // Grid, bars and traces stay inside the panel and off its four rounded corners. A clip made
-    // of rectangles keeps the many bars, glows and traces fast to fill; a rounded path as the clip
-    // would make every one of them an edge-table merge.
-    juce::RectangleList<int> clip (juce::Rectangle<int> (12, 0, juce::jmax (getWidth() - 24, 0), getHeight()));
-    clip.add (juce::Rectangle<int> (0, 12, getWidth(), juce::jmax (getHeight() - 24, 0)));
-
-    // The body and its grid depend only on the size, the scale and the identity: the opaque
-    // middle is copied from an opaque image, the four rounded corners are filled as they are.
+    // The body and its grid depend only on the size, the scale and the identity and are kept in an
+    // opaque image. With signal, each paint copies it into a second image and draws the bars, the
+    // curve and the traces there, straight into its pixels; the picture then reaches the screen in
+    // one copy. Grid, bars and traces stay off the four rounded corners, which are filled as they are.
     const Colour base = vyrMeter::darkBase (T.id);
     const Colour top = light ? T.panelTopColour() : vyrMeter::brightened (base, 0.06f);
     const Colour bottom = light ? T.panelBottomColour() : darkened (base, 0.18f);
@@ -201,21 +199,38 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
             backScale = scale;
             backImage = juce::Image (juce::Image::RGB, juce::jmax (1, (int) std::ceil (W * scale)), juce::jmax (1, (int) std::ceil (H * scale)), false,
                                      juce::SoftwareImageType());
+            frame = {};
             juce::Graphics bg (backImage);
             bg.addTransform (juce::AffineTransform::scale (scale));
             bg.setGradientFill (body);
             bg.fillRect (0.0f, 0.0f, W, H);
-            bg.reduceClipRegion (clip);
             bg.setColour (light ? black (0x29) : white (0x0d));
             for (float p : { 0.13264664f, 0.23298998f, 0.33333328f, 0.46598002f, 0.56632334f, 0.6666666f, 0.79931337f, 0.8996566f })
                 bg.fillRect ((float) juce::roundToInt (W * p), 0.0f, 1.0f, H);
             for (int k = 0; k <= 4; ++k)
                 bg.fillRect (0.0f, (float) juce::roundToInt ((float) k * H / 4.0f), W, 1.0f);
         }
-        if (backScale == 1.0f)
-            g.drawImageAt (backImage, 0, 0);
+        const juce::Image* shown = &backImage;
+        if (louder (processor.meters.outPeak) >= kSignalFloor)
+        {
+            if (! frame.isValid())
+                frame = juce::Image (juce::Image::RGB, backImage.getWidth(), backImage.getHeight(), false, juce::SoftwareImageType());
+            // Only the pixels this paint shows are made.
+            const auto dirty = (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer().getIntersection (frame.getBounds());
+            if (! dirty.isEmpty())
+            {
+                paintFrame (dirty, scale, light);
+                shown = &frame;
+            }
+        }
         else
-            g.drawImageTransformed (backImage, juce::AffineTransform::scale (1.0f / backScale));
+        {
+            barClock.restart(); // silent: the bars keep their heights for the signal's return
+        }
+        if (backScale == 1.0f)
+            g.drawImageAt (*shown, 0, 0);
+        else
+            g.drawImageTransformed (*shown, juce::AffineTransform::scale (1.0f / backScale));
     }
     {
         juce::Graphics::ScopedSaveState save (g);
@@ -225,20 +240,6 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
         g.fillRoundedRectangle (0.0f, 0.0f, W, H, 12.0f);
     }
 
-    const float e = 0.66f * H;
-    if (louder (processor.meters.outPeak) >= kSignalFloor)
-    {
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (clip);
-        processor.meters.copySpectrum (spectrumCopy, 4096);
-        advanceBars (barClock.advance (clock(), 0.25), processor.meters.sampleRate.load (std::memory_order_acquire));
-        paintSpectrum (g, W, e, light);
-        paintScope (g, W, e, H, light);
-    }
-    else
-    {
-        barClock.restart(); // silent: the bars keep their heights for the signal's return
-    }
     paintLabels (g, W, H, light);
     paintReadouts (g, W, light); // text and boxes sit inside the rounded panel by their layout
 
@@ -248,10 +249,41 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
     painted = true;
 }
 
-void OutputAnalyzerView::paintSpectrum (juce::Graphics& g, float W, float e, bool light)
+void OutputAnalyzerView::paintFrame (Rectangle<int> dirty, float scale, bool light)
 {
+    const float W = (float) getWidth(), H = (float) getHeight(), e = 0.66f * H;
+    {
+        const juce::Image::BitmapData from (backImage, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+        for (int y = dirty.getY(); y < dirty.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (dirty.getX(), y), from.getPixelPointer (dirty.getX(), y), (size_t) (dirty.getWidth() * to.pixelStride));
+    }
+    processor.meters.copySpectrum (spectrumCopy, 4096);
+    advanceBars (barClock.advance (clock(), 0.25), processor.meters.sampleRate.load (std::memory_order_acquire));
+
+    // The curve's fill and the centre line go through the framework; the bars and the strokes are
+    // written straight into the pixels. Both write the same software image, in painting order.
+    juce::Graphics fg (frame);
+    fg.reduceClipRegion (dirty);
+    fg.addTransform (juce::AffineTransform::scale (scale));
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    paintBars (pixels, dirty, scale, W, e, light);
+    if (gOutputShowSpectrum)
+        paintCurve (fg, pixels, dirty, scale, W, e, light);
+    paintScope (fg, pixels, dirty, scale, W, e, H, light);
+}
+
+void OutputAnalyzerView::paintBars (const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W, float e, bool light)
+{
+    // Each bar is its glow's two layers, its gradient and its cap, drawn bar after bar (a glow
+    // reaches over its neighbour's edge) straight into the pixels.
     const auto& T = vyrTheme (processor.themeIndex);
     const Colour accent = T.accentColour(), accent2 = T.accent2Colour();
+    juce::ColourGradient grad (alpha (accent, light ? 0x38 : 0x47), 0.0f, 0.0f, alpha (accent2, light ? 0xd1 : 0xf2), 0.0f, 1.0f, false);
+    grad.addColour (0.5, alpha (accent.interpolatedWith (accent2, 0.55f), light ? 0xad : 0xd9));
+    for (int k = 0; k < 256; ++k)
+        barRamp[(size_t) k] = grad.getColourAtPosition ((double) k / 255.0).getPixelARGB();
+    const auto cap = (light ? alpha (inkLight, 0xb2) : white (0xd9)).getPixelARGB();
     for (int i = 0; i < numBars; ++i)
     {
         const double f0 = std::pow (10.0, std::log10 (20.0) + 3.0 * i / numBars);
@@ -259,46 +291,58 @@ void OutputAnalyzerView::paintSpectrum (juce::Graphics& g, float W, float e, boo
         const float left = xOf (f0, W) + 1.0f, width = juce::jmax (xOf (f1, W) - xOf (f0, W) - 1.0f, 1.0f);
         const float h = 0.96f * e * barLevel[i];
         const Rectangle<float> bar (left, e - h, width, h);
+        vyrPixels::Layer layers[3];
+        int n = 0;
+        vyrMeter::BloomLayer bloom[2];
         if (h > 1.0f)
-            vyrMeter::paintLedBloom (g, bar, accent2, 0.45f);
+            for (int b = 0, nb = vyrMeter::ledBloomLayers (bar, accent2, 0.45f, bloom); b < nb; ++b)
+                layers[n++] = { bloom[b].area * scale, bloom[b].colour.getPixelARGB() };
         if (h > 0.0f)
-        {
-            juce::ColourGradient grad (alpha (accent, light ? 0x38 : 0x47), 0.0f, e, alpha (accent2, light ? 0xd1 : 0xf2), 0.0f, e - h, false);
-            grad.addColour (0.5, alpha (accent.interpolatedWith (accent2, 0.55f), light ? 0xad : 0xd9));
-            g.setGradientFill (grad);
-            g.fillRect (bar);
-        }
-        g.setColour (light ? alpha (inkLight, 0xb2) : white (0xd9));
-        g.fillRect (left, e - 0.96f * e * barCap[i] - 2.0f, width, 2.0f);
+            layers[n++] = { bar * scale, {}, barRamp.data() };
+        if (n > 0)
+            vyrPixels::fillLayers (pixels, dirty, layers, n);
+        const vyrPixels::Layer top { Rectangle<float> (left, e - 0.96f * e * barCap[i] - 2.0f, width, 2.0f) * scale, cap };
+        vyrPixels::fillLayers (pixels, dirty, &top, 1);
     }
+}
 
-    if (! gOutputShowSpectrum)
-        return;
+void OutputAnalyzerView::paintCurve (juce::Graphics& g, const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W,
+                                     float e, bool light)
+{
+    const auto& T = vyrTheme (processor.themeIndex);
+    const Colour accent2 = T.accent2Colour();
     const double rate = processor.meters.sampleRate.load (std::memory_order_acquire);
     const int columns = (int) std::floor (W);
-    auto fOf = [W] (int j)
-    { return std::pow (10.0, std::log10 (20.0) + 3.0 * juce::jlimit (0.0, 1.0, (double) j / juce::jmax ((double) W, 1.0))); };
+    if ((int) curveFreq.size() != columns + 1)
+    {
+        curveFreq.resize ((size_t) columns + 1); // the log-frequency axis changes only with the width
+        for (int j = 0; j <= columns; ++j)
+            curveFreq[(size_t) j] = std::pow (10.0, std::log10 (20.0) + 3.0 * juce::jlimit (0.0, 1.0, (double) j / juce::jmax ((double) W, 1.0)));
+    }
     curvePoints.resize ((size_t) columns + 1); // grows only when the view widens
     curveFill.clear();                         // keeps its storage between frames
     curveFill.startNewSubPath (0.0f, e);
     for (int j = 0; j <= columns; ++j)
     {
-        const float n = bandLevel (spectrumCopy, rate, fOf (j), fOf (juce::jmin (j + 1, columns)));
-        curvePoints[(size_t) j] = { (float) j, e - 0.9f * e * n };
-        curveFill.lineTo (curvePoints[(size_t) j]);
+        const float n = bandLevel (spectrumCopy, rate, curveFreq[(size_t) j], curveFreq[(size_t) juce::jmin (j + 1, columns)]);
+        const float y = e - 0.9f * e * n;
+        curveFill.lineTo ((float) j, y);
+        curvePoints[(size_t) j] = { (float) j * scale, y * scale };
     }
     curveFill.lineTo (W, e);
     curveFill.closeSubPath();
     g.setColour (alpha (accent2, light ? 0x38 : 0x6b));
     g.fillPath (curveFill);
     // The curve stays inside the spectrum area (n never exceeds 1), plus half its wider stroke.
-    const juce::Rectangle<int> area (0, 0, getWidth(), (int) std::ceil (e + 2.0f));
-    curveStroke.stroke (g, area, curvePoints.data(), columns + 1, 3.2f, alpha (accent2, light ? 0x7a : 0x8c));
-    curveStroke.stroke (g, area, curvePoints.data(), columns + 1, 1.5f,
+    const auto area = (Rectangle<float> (0.0f, 0.0f, W, std::ceil (e + 2.0f)) * scale).getSmallestIntegerContainer().getIntersection (dirty);
+    curveStroke.setTrace (curvePoints.data(), columns + 1);
+    curveStroke.stroke (pixels, area, 3.2f * scale, alpha (accent2, light ? 0x7a : 0x8c));
+    curveStroke.stroke (pixels, area, 1.5f * scale,
                         light ? alpha (inkLight, 0xc7) : alpha (vyrMeter::brightened (accent2, 0.4f), 0xf2));
 }
 
-void OutputAnalyzerView::paintScope (juce::Graphics& g, float W, float e, float H, bool light)
+void OutputAnalyzerView::paintScope (juce::Graphics& g, const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W,
+                                     float e, float H, bool light)
 {
     const auto& T = vyrTheme (processor.themeIndex);
     auto& m = processor.meters;
@@ -312,20 +356,22 @@ void OutputAnalyzerView::paintScope (juce::Graphics& g, float W, float e, float 
         {
             float s = ring[(write + j) % n];
             s = std::isfinite (s) ? juce::jlimit (-1.19f, 1.19f, s) : 0.0f;
-            scopePoints[(size_t) j] = { (float) j * W / (float) n, yc - 0.42f * d * s };
+            scopePoints[(size_t) j] = { (float) j * W / (float) n * scale, (yc - 0.42f * d * s) * scale };
         }
     };
     // The traces reach at most half the band above and below its centre, plus half the glow.
-    const int top = (int) std::floor (e - 3.0f);
-    const juce::Rectangle<int> band (0, top, getWidth(), getHeight() - top);
+    const float bandTop = std::floor (e - 3.0f);
+    const auto band = (Rectangle<float> (0.0f, bandTop, W, H - bandTop) * scale).getSmallestIntegerContainer().getIntersection (dirty);
     if (louder (m.inPeak) >= kSignalFloor)
     {
         trace (m.inScope, m.inScopeWrite.load (std::memory_order_acquire));
-        scopeStroke.stroke (g, band, scopePoints.data(), n, 1.0f, Colour (0x59f59e0b));
+        scopeStroke.setTrace (scopePoints.data(), n);
+        scopeStroke.stroke (pixels, band, 1.0f * scale, Colour (0x59f59e0b));
     }
     trace (m.outScope, m.outScopeWrite.load (std::memory_order_acquire));
-    scopeStroke.stroke (g, band, scopePoints.data(), n, 5.0f, alpha (T.accentColour(), light ? 0x33 : 0x47));
-    scopeStroke.stroke (g, band, scopePoints.data(), n, 1.4f, alpha (T.accentColour(), light ? 0xe0 : 0xe6));
+    scopeStroke.setTrace (scopePoints.data(), n);
+    scopeStroke.stroke (pixels, band, 5.0f * scale, alpha (T.accentColour(), light ? 0x33 : 0x47));
+    scopeStroke.stroke (pixels, band, 1.4f * scale, alpha (T.accentColour(), light ? 0xe0 : 0xe6));
     g.setColour (light ? black (0x2e) : white (0x1a));
     g.fillRect (0.0f, (float) juce::roundToInt (yc), W, 1.0f);
 }

@@ -63,12 +63,17 @@ public:
 
 private:
     void advanceBars (int steps, double sampleRate);
-    void paintSpectrum (juce::Graphics&, float W, float e, bool light);
-    void paintScope (juce::Graphics&, float W, float e, float H, bool light);
+    // The moving picture (body, bars, curve, traces) for the device pixels `dirty` of `frame`.
+    void paintFrame (juce::Rectangle<int> dirty, float scale, bool light);
+    void paintBars (const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, bool light);
+    void paintCurve (juce::Graphics&, const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, bool light);
+    void paintScope (juce::Graphics&, const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, float H,
+                     bool light);
     void paintLabels (juce::Graphics&, float W, float H, bool light);
     void paintReadouts (juce::Graphics&, float W, bool light);
 
     juce::Image backImage; // the body's gradient and grid, opaque
+    juce::Image frame;     // backImage with this frame's bars and traces, opaque, at the same scale
     juce::Point<int> backKey;
     juce::Rectangle<int> backSize;
     float backScale = 0.0f;
@@ -77,9 +82,11 @@ private:
 
     vyrMeter::StepClock barClock;
     float spectrumCopy[4096] {};
-    std::array<juce::Point<float>, 2048> scopePoints {}; // one trace's points, rebuilt per paint
+    std::array<juce::Point<float>, 2048> scopePoints {}; // one trace's points in frame pixels, rebuilt per paint
     VyrTraceStroke scopeStroke;
-    std::vector<juce::Point<float>> curvePoints; // the spectrum curve, one point per column
+    std::vector<juce::Point<float>> curvePoints; // the spectrum curve, one point per column (frame pixels)
+    std::array<juce::PixelARGB, 256> barRamp {}; // the bars' gradient, bottom to top
+    std::vector<double> curveFreq;               // the frequency at each column's left edge, for this width
     juce::Path curveFill;
     VyrTraceStroke curveStroke;
     bool spectrumOpen = false;

@@ -255,20 +255,29 @@ Colour brightened (Colour c, float k) noexcept
     return Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()), c.getAlpha());
 }
 
-void paintLedBloom (juce::Graphics& g, Rectangle<float> area, Colour colour, float intensity)
+int ledBloomLayers (Rectangle<float> area, Colour colour, float intensity, BloomLayer (&layers)[2])
 {
     if (area.getWidth() < 0.4f || area.getHeight() < 0.4f || ! (intensity > 0.01f))
-        return;
+        return 0;
     const float k = juce::jlimit (0.0f, 1.5f, intensity);
     const float m = juce::jmin (area.getWidth(), area.getHeight());
     const float spread = juce::jlimit (2.0f, 2.5f, 1.5f + 0.2f * m);
     const auto glow = colour.interpolatedWith (juce::Colours::white, 0.08f);
+    layers[0] = { area.expanded (spread), withAlpha (glow, 0.045f * k) };
+    layers[1] = { area.expanded (0.4f * spread), withAlpha (glow, 0.1f * k) };
+    return 2;
+}
+
+void paintLedBloom (juce::Graphics& g, Rectangle<float> area, Colour colour, float intensity)
+{
     // Plain anti-aliased rectangles: a corner of at most 0.7 px is below what a faint glow can
     // show, and no path is built per glow.
-    g.setColour (withAlpha (glow, 0.045f * k));
-    g.fillRect (area.expanded (spread));
-    g.setColour (withAlpha (glow, 0.1f * k));
-    g.fillRect (area.expanded (0.4f * spread));
+    BloomLayer layers[2];
+    for (int i = 0, n = ledBloomLayers (area, colour, intensity, layers); i < n; ++i)
+    {
+        g.setColour (layers[i].colour);
+        g.fillRect (layers[i].area);
+    }
 }
 
 void paintTrapezoid (juce::Graphics& g, Rectangle<float> area, Colour colour, bool lit, bool vertical, bool withBloom)

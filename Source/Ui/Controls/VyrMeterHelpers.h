@@ -106,6 +106,14 @@ void paintTrapezoid (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
 
 // Soft glow round a lit element (intensity 0..1.5).
 void paintLedBloom (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float intensity);
+// The glow's two layers, outer first, each a plain rectangle filled with a colour; none when the
+// element or the intensity is too small to glow.
+struct BloomLayer
+{
+    juce::Rectangle<float> area;
+    juce::Colour colour;
+};
+int ledBloomLayers (juce::Rectangle<float> area, juce::Colour colour, float intensity, BloomLayer (&layers)[2]);
 
 // Base colour of a meter housing or panel on a dark identity (0..5; others the titanium grey).
 juce::Colour darkBase (int themeId) noexcept;

@@ -1,177 +1,169 @@
 #include "Ui/Controls/VyrTraceStroke.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-// Samples across a device pixel: four for thin lines, whose edges show; two for wide, faint glows,
-// which cost the most (many segments within reach) and whose soft edges hide the difference.
-int subColumnsFor (float deviceWidth) noexcept { return deviceWidth >= 3.0f ? 2 : 4; }
+// Samples across a pixel: four for thin lines, whose edges show; two for wide, faint glows, whose
+// soft edges hide the difference.
+int subColumnsFor (float width) noexcept { return width >= 3.0f ? 2 : 4; }
+
+constexpr float kNone = 1.0e30f; // an empty slab's low end (and minus its high end)
 }
 
-// The mask is drawn and cleared in tiles of kTile component pixels across, each only over the rows
-// its columns touched: a thin curve wandering over a tall area costs little more than its ink.
-
-void VyrTraceStroke::prepare (juce::Rectangle<int> area, float scale)
+void VyrTraceStroke::setTrace (const juce::Point<float>* pts, int n)
 {
-    if (mask.isValid() && area == maskArea && scale == maskScale)
-        return;
-    maskArea = area;
-    maskScale = scale;
-    mask = juce::Image (juce::Image::SingleChannel, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
-                        juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), true, juce::SoftwareImageType());
-    column.assign ((size_t) mask.getHeight() + 1, 0);
-    // One view of the mask per tile: drawing a tile then reads only its own columns.
-    tileImages.clear();
-    tileX.clear();
-    for (int t = 0; t * kTile < area.getWidth(); ++t)
-    {
-        const int x0 = juce::jlimit (0, mask.getWidth(), (int) std::floor ((float) (t * kTile) * scale));
-        const int x1 = juce::jlimit (x0 + 1, mask.getWidth(), (int) std::ceil ((float) ((t + 1) * kTile) * scale));
-        tileImages.push_back (mask.getClippedImage ({ x0, 0, x1 - x0, mask.getHeight() }));
-        tileX.push_back (x0);
-    }
+    // A trace must run left to right over finite points, and no wider than any screen.
+    const bool usable = n > 0 && std::isfinite (pts[0].x) && std::isfinite (pts[n - 1].x) && pts[n - 1].x - pts[0].x <= 65536.0f;
+    points.assign (pts, pts + (usable ? n : 0));
+    fine.lo.clear();
+    coarse.lo.clear();
 }
 
-void VyrTraceStroke::extentAt (float c, float R, int& firstPoint, int& firstSeg, float& lo, float& hi) const
+void VyrTraceStroke::Slabs::build (const std::vector<juce::Point<float>>& pts, int slabsPerPixel)
 {
-    const int n = (int) dev.size();
-    const float R2 = R * R;
-    // The round joints and ends: a disc around every point within reach.
-    while (firstPoint < n - 1 && dev[(size_t) firstPoint].x < c - R)
-        ++firstPoint;
-    for (int j = firstPoint; j < n && dev[(size_t) j].x <= c + R; ++j)
+    perPixel = slabsPerPixel;
+    const float k = (float) perPixel;
+    const int n = (int) pts.size();
+    first = (int) std::floor (pts[0].x * k);
+    const int count = juce::jmax ((int) std::floor (pts[(size_t) n - 1].x * k) - first + 1, 1);
+    lo.assign ((size_t) count, kNone);
+    hi.assign ((size_t) count, -kNone);
+    auto take = [this, count] (int j, float y)
     {
-        const float dx = c - dev[(size_t) j].x, e2 = R2 - dx * dx;
-        if (e2 >= 0.0f)
-        {
-            const float e = std::sqrt (e2);
-            lo = juce::jmin (lo, dev[(size_t) j].y - e);
-            hi = juce::jmax (hi, dev[(size_t) j].y + e);
-        }
-    }
-    // The straight sides of every segment within reach.
-    while (firstSeg < n - 2 && dev[(size_t) firstSeg + 1].x < c - R)
-        ++firstSeg;
-    for (int j = firstSeg; j < n - 1 && dev[(size_t) j].x <= c + R; ++j)
-    {
-        const auto& sg = segs[(size_t) j];
-        if (! sg.sides)
-            continue;
-        const float ax = dev[(size_t) j].x, ay = dev[(size_t) j].y, bx = dev[(size_t) j + 1].x;
-        for (const float sign : { 1.0f, -1.0f })
-        {
-            const float px = ax + sign * sg.nx;
-            if (c >= px && c <= bx + sign * sg.nx)
-            {
-                const float y = ay + sign * sg.ny + (c - px) * sg.slope;
-                lo = juce::jmin (lo, y);
-                hi = juce::jmax (hi, y);
-            }
-        }
-    }
-}
-
-void VyrTraceStroke::stroke (juce::Graphics& g, juce::Rectangle<int> area, const juce::Point<float>* pts, int n, float width,
-                             juce::Colour colour)
-{
-    if (n < 1 || area.isEmpty() || ! (width > 0.0f) || colour.isTransparent())
-        return;
-    const float s = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    prepare (area, s);
-    const int w = mask.getWidth(), h = mask.getHeight();
-    const float R = 0.5f * width * s;
-    const int subColumns = subColumnsFor (width * s);
-    const float weight = 256.0f / (float) subColumns; // coverage of one sample over a whole pixel
-    const float ox = (float) area.getX(), oy = (float) area.getY();
-    // The points in device pixels of the mask, and each segment's slope and offset to its sides.
-    dev.resize ((size_t) n);
-    for (int i = 0; i < n; ++i)
-        dev[(size_t) i] = { (pts[i].x - ox) * s, (pts[i].y - oy) * s };
-    segs.resize ((size_t) juce::jmax (0, n - 1));
+        const auto s = (size_t) juce::jlimit (0, count - 1, j - first);
+        lo[s] = juce::jmin (lo[s], y);
+        hi[s] = juce::jmax (hi[s], y);
+    };
+    take ((int) std::floor (pts[0].x * k), pts[0].y);
     for (int i = 0; i + 1 < n; ++i)
     {
-        const auto a = dev[(size_t) i], b = dev[(size_t) i + 1];
-        const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt (dx * dx + dy * dy);
-        auto& sg = segs[(size_t) i];
-        sg.slope = dx > 0.0f ? dy / dx : 0.0f;
-        sg.nx = len > 1.0e-6f ? -dy / len * R : 0.0f;
-        sg.ny = len > 1.0e-6f ? dx / len * R : 0.0f;
-        sg.sides = dx > 0.0f && len > 1.0e-6f;
-    }
-
-    // Only the device columns the trace can reach (and that the clip lets through) are worked.
-    const auto clip = g.getClipBounds().getIntersection (area);
-    if (clip.isEmpty())
-        return;
-    const int tiles = (area.getWidth() + kTile - 1) / kTile;
-    tileLo.assign ((size_t) tiles, h);
-    tileHi.assign ((size_t) tiles, -1);
-    {
-        juce::Image::BitmapData bits (mask, juce::Image::BitmapData::readWrite);
-        const int c0 = juce::jmax (0, (int) std::floor (juce::jmax (dev[0].x - R, (float) (clip.getX() - area.getX()) * s)));
-        const int c1 = juce::jmin (w, (int) std::ceil (juce::jmin (dev[(size_t) n - 1].x + R, (float) (clip.getRight() - area.getX()) * s)) + 1);
-
-        int firstPoint = 0, firstSeg = 0; // the first point and segment still within reach
-        for (int i = c0; i < c1; ++i)
+        const auto a = pts[(size_t) i], b = pts[(size_t) i + 1];
+        const int ja = (int) std::floor (a.x * k), jb = (int) std::floor (b.x * k);
+        take (jb, b.y);
+        if (jb <= ja)
         {
-            int rowLo = h, rowHi = -1;
-            for (int k = 0; k < subColumns; ++k)
-            {
-                const float c = (float) i + ((float) k + 0.5f) / (float) subColumns;
-                float lo = 1.0e30f, hi = -1.0e30f;
-                extentAt (c, R, firstPoint, firstSeg, lo, hi);
-                if (! (hi > lo))
-                    continue;
-                lo = juce::jmax (lo, 0.0f);
-                hi = juce::jmin (hi, (float) h);
-                if (! (hi > lo))
-                    continue;
-                const int y0 = (int) lo, y1 = juce::jmin (h - 1, (int) std::ceil (hi) - 1);
-                for (int y = y0; y <= y1; ++y)
-                {
-                    const float cover = juce::jmin (hi, (float) y + 1.0f) - juce::jmax (lo, (float) y);
-                    column[(size_t) y] = (juce::uint16) (column[(size_t) y] + (int) (cover * weight + 0.5f));
-                }
-                rowLo = juce::jmin (rowLo, y0);
-                rowHi = juce::jmax (rowHi, y1);
-            }
-            if (rowHi >= rowLo)
-            {
-                const auto t = (size_t) juce::jlimit (0, tiles - 1, (int) ((float) i / s) / kTile);
-                tileLo[t] = juce::jmin (tileLo[t], rowLo);
-                tileHi[t] = juce::jmax (tileHi[t], rowHi);
-            }
-            for (int y = rowLo; y <= rowHi; ++y)
-            {
-                *bits.getPixelPointer (i, y) = (juce::uint8) juce::jmin (255, (int) column[(size_t) y]);
-                column[(size_t) y] = 0;
-            }
-        }
-    }
-
-    g.setColour (colour);
-    const auto place = juce::AffineTransform::scale (1.0f / s).translated (ox, oy);
-    for (int t = 0; t < tiles; ++t)
-    {
-        if (tileHi[(size_t) t] < tileLo[(size_t) t])
+            take (ja, a.y); // within one slab (or a step back): both ends are in it
             continue;
-        const int y0 = (int) std::floor ((float) tileLo[(size_t) t] / s), y1 = (int) std::ceil ((float) (tileHi[(size_t) t] + 1) / s);
-        const juce::Rectangle<int> tile (area.getX() + t * kTile, area.getY() + y0, juce::jmin (kTile, area.getWidth() - t * kTile), y1 - y0);
-        {
-            juce::Graphics::ScopedSaveState save (g);
-            g.reduceClipRegion (tile);
-            const auto& image = tileImages[(size_t) t];
-            if (s == 1.0f)
-                g.drawImageAt (image, area.getX() + tileX[(size_t) t], area.getY(), true);
-            else
-                g.drawImageTransformed (image, juce::AffineTransform::translation ((float) tileX[(size_t) t], 0.0f).followedBy (place), true);
         }
-        // Leave the mask clear for the next stroke.
-        juce::Image::BitmapData bits (mask, juce::Image::BitmapData::writeOnly);
-        const int dx0 = tileX[(size_t) t], dx1 = dx0 + tileImages[(size_t) t].getWidth();
-        for (int y = tileLo[(size_t) t]; y <= tileHi[(size_t) t]; ++y)
-            std::memset (bits.getPixelPointer (dx0, y), 0, (size_t) (dx1 - dx0));
+        // The segment crosses slab borders: each border's y belongs to the slabs on both sides.
+        const float slope = (b.y - a.y) / (b.x - a.x);
+        take (ja, a.y);
+        for (int j = ja + 1; j <= jb; ++j)
+        {
+            const float y = a.y + ((float) j / k - a.x) * slope;
+            take (j - 1, y);
+            take (j, y);
+        }
+    }
+}
+
+void VyrTraceStroke::stroke (const juce::Image::BitmapData& image, juce::Rectangle<int> area, float width, juce::Colour colour)
+{
+    area = area.getIntersection ({ 0, 0, image.width, image.height });
+    if (points.empty() || area.isEmpty() || ! (width > 0.0f) || colour.isTransparent() || image.pixelFormat != juce::Image::RGB)
+        return;
+    const float R = 0.5f * width;
+    const int subColumns = subColumnsFor (width);
+    // A slab moves the trace by up to half its width: eighths of a pixel keep a hairline's weight
+    // true, quarters serve wider lines, where that shift is a small part of the width.
+    auto& slabs = width < 1.2f ? fine : coarse;
+    if (slabs.lo.empty())
+        slabs.build (points, width < 1.2f ? 8 : 4);
+    const float k = (float) slabs.perPixel;
+    const int count = (int) slabs.lo.size();
+    const float* lows = slabs.lo.data();
+    const float* highs = slabs.hi.data();
+    const int base = slabs.first;
+
+    const float weight = 256.0f / (float) subColumns; // coverage of one sample over a whole pixel
+    const int iweight = (int) weight;
+    // Rows are indexed from the area's top; one spare row ends the running count.
+    const int top = area.getY(), rows = area.getHeight();
+    if ((int) partial.size() < rows + 1)
+    {
+        partial.assign ((size_t) rows + 1, 0);
+        full.assign ((size_t) rows + 1, 0);
+    }
+    const auto source = colour.getPixelARGB();
+    const int c0 = juce::jmax (area.getX(), (int) std::floor ((float) base / k - R));
+    const int c1 = juce::jmin (area.getRight(), (int) std::ceil ((float) (base + count) / k + R) + 1);
+    const float fTop = (float) top, fBottom = (float) area.getBottom(), R2 = R * R;
+
+    // A sample sees every slab whose centre lies within R: the disc's half height at each slab
+    // offset from the sample's own slab, per sample position (the offsets repeat in every pixel).
+    const int span = (int) std::ceil (R * k) + 1, taps = 2 * span + 1;
+    reach.resize ((size_t) (subColumns * taps));
+    int firstTap[4], lastTap[4];
+    for (int s = 0; s < subColumns; ++s)
+    {
+        const float c = ((float) s + 0.5f) / (float) subColumns;
+        const int own = (int) std::floor (c * k);
+        firstTap[s] = span + 1;
+        lastTap[s] = -span - 1;
+        for (int d = -span; d <= span; ++d)
+        {
+            const float dx = c - ((float) (own + d) + 0.5f) / k, e2 = R2 - dx * dx;
+            reach[(size_t) (s * taps + d + span)] = e2 >= 0.0f ? std::sqrt (e2) : 0.0f;
+            if (e2 >= 0.0f)
+            {
+                firstTap[s] = juce::jmin (firstTap[s], d);
+                lastTap[s] = juce::jmax (lastTap[s], d);
+            }
+        }
+    }
+
+    for (int i = c0; i < c1; ++i)
+    {
+        int rowLo = rows, rowHi = -1;
+        for (int s = 0; s < subColumns; ++s)
+        {
+            const int centre = (int) std::floor (((float) i + ((float) s + 0.5f) / (float) subColumns) * k) - base;
+            const float* e = reach.data() + s * taps + span; // e[j - centre] for slab j
+            // Four running extents, so that each step need not wait for the one before.
+            float lo4[4] = { kNone, kNone, kNone, kNone }, hi4[4] = { -kNone, -kNone, -kNone, -kNone };
+            const int jFirst = juce::jmax (0, centre + firstTap[s]), jEnd = juce::jmin (count - 1, centre + lastTap[s]) + 1;
+            int j = jFirst;
+            for (; j + 4 <= jEnd; j += 4)
+                for (int q = 0; q < 4; ++q)
+                {
+                    lo4[q] = juce::jmin (lo4[q], lows[j + q] - e[j + q - centre]);
+                    hi4[q] = juce::jmax (hi4[q], highs[j + q] + e[j + q - centre]);
+                }
+            for (int q = 0; j < jEnd; ++j, ++q)
+            {
+                lo4[q] = juce::jmin (lo4[q], lows[j] - e[j - centre]);
+                hi4[q] = juce::jmax (hi4[q], highs[j] + e[j - centre]);
+            }
+            const float lo = juce::jmax (juce::jmin (juce::jmin (lo4[0], lo4[1]), juce::jmin (lo4[2], lo4[3])), fTop);
+            const float hi = juce::jmin (juce::jmax (juce::jmax (hi4[0], hi4[1]), juce::jmax (hi4[2], hi4[3])), fBottom);
+            if (! (hi > lo))
+                continue;
+            // The first and last rows take their share; the rows between are whole, counted once
+            // where they start and once after they end.
+            const int y0 = (int) lo - top, y1 = juce::jmin (rows - 1, (int) std::ceil (hi) - 1 - top);
+            if (y0 == y1)
+                partial[(size_t) y0] += (int) ((hi - lo) * weight + 0.5f);
+            else
+            {
+                partial[(size_t) y0] += (int) (((float) (y0 + top) + 1.0f - lo) * weight + 0.5f);
+                partial[(size_t) y1] += (int) ((hi - (float) (y1 + top)) * weight + 0.5f);
+                full[(size_t) y0 + 1] += iweight;
+                full[(size_t) y1] -= iweight;
+            }
+            rowLo = juce::jmin (rowLo, y0);
+            rowHi = juce::jmax (rowHi, y1);
+        }
+        int running = 0;
+        for (int y = rowLo; y <= rowHi; ++y)
+        {
+            running += full[(size_t) y];
+            const int cover = juce::jmin (255, partial[(size_t) y] + running);
+            partial[(size_t) y] = 0;
+            full[(size_t) y] = 0;
+            if (cover > 0)
+                reinterpret_cast<juce::PixelRGB*> (image.getPixelPointer (i, y + top))->blend (source, (juce::uint32) cover);
+        }
+        full[(size_t) rowHi + 1] = 0;
     }
 }

@@ -5,38 +5,35 @@
 #include <vector>
 
 // Strokes a trace whose x never decreases (a scope, a spectrum curve) with round joints and ends,
-// the shape a curved, rounded juce::PathStrokeType gives, but rasterised column by column: the
-// exact vertical extent of the thick line is taken at four points across every device pixel and
-// summed into a coverage mask, which is then filled with the colour. A dense trace of thousands
-// of points costs a few hundred microseconds this way instead of an edge table of its whole
-// outline. The mask and the working storage are kept between frames and reallocated only when
-// the area or the display scale changes. Message thread only.
+// the shape a curved, rounded juce::PathStrokeType gives, rasterised column by column straight
+// into the pixels of an opaque RGB image. A stroke of radius R with round joints is the set of
+// points within R of the trace: the trace is reduced once to its vertical extent in each narrow
+// slab of a pixel column, and each stroke widens those extents by a disc, summing the coverage of
+// a few samples across every pixel column and blending it into the image with the colour. A dense trace
+// of thousands of points costs well under a millisecond this way, where an edge table of its
+// whole outline costs several. The working storage is kept between frames. Message thread only.
 class VyrTraceStroke
 {
 public:
-    // Strokes the polyline through pts[0..n-1] `width` wide in `colour`, confined to `area`
-    // (component coordinates; what falls outside is not drawn).
-    void stroke (juce::Graphics&, juce::Rectangle<int> area, const juce::Point<float>* pts, int n, float width, juce::Colour);
+    // The polyline through pts[0..n-1] (pixels of the image) that the next strokes draw.
+    void setTrace (const juce::Point<float>* pts, int n);
+    // Strokes the trace `width` pixels wide in `colour`, confined to `area` (pixels of the image;
+    // what falls outside is not drawn).
+    void stroke (const juce::Image::BitmapData& image, juce::Rectangle<int> area, float width, juce::Colour);
 
 private:
-    void prepare (juce::Rectangle<int> area, float scale);
-    // Widens [lo, hi] to the vertical extent, at device column position c, of the line R thick
-    // (half width) through the points; firstPoint and firstSeg follow c as it grows.
-    void extentAt (float c, float R, int& firstPoint, int& firstSeg, float& lo, float& hi) const;
-
-    juce::Image mask;
-    juce::Rectangle<int> maskArea;
-    float maskScale = 0.0f;
-    static constexpr int kTile = 64;
-    struct Segment
+    // The trace's vertical extent within each slab, from the slab `first` on (slab j covers
+    // [j, j + 1) / perPixel).
+    struct Slabs
     {
-        float slope = 0.0f, nx = 0.0f, ny = 0.0f; // dy/dx, and the offset to one side (half the width)
-        bool sides = false;                       // false for a vertical or empty segment
+        std::vector<float> lo, hi; // empty until a stroke asks for them
+        int first = 0;
+        int perPixel = 1;
+
+        void build (const std::vector<juce::Point<float>>& pts, int slabsPerPixel);
     };
-    std::vector<juce::Point<float>> dev; // the points in device pixels of the mask
-    std::vector<Segment> segs;
-    std::vector<juce::uint16> column;
-    std::vector<juce::Image> tileImages; // views of the mask, one per tile
-    std::vector<int> tileX;              // first device column of each tile
-    std::vector<int> tileLo, tileHi;     // device rows each tile touched in this stroke
+    std::vector<juce::Point<float>> points; // the trace; empty when unusable
+    Slabs fine, coarse;                     // eighths of a pixel for hairlines, quarters for the rest
+    std::vector<float> reach;       // the disc's half height at each slab offset, per sample position
+    std::vector<int> partial, full; // per row of a column: coverage of edge rows, and a running count of whole rows
 };

@@ -1,0 +1,186 @@
+// The analyser's own rasterisers against the framework's: the trace stroker against a curved,
+// rounded path stroke, and the layered bar fill against plain and gradient rectangle fills. Both
+// write into an opaque RGB image and must leave every pixel outside their area untouched.
+#include "GuiTestUtil.h"
+#include "Ui/Controls/VyrTraceStroke.h"
+#include "Ui/Foundation/VyrPixelFill.h"
+
+using namespace vyrGui;
+
+namespace
+{
+const juce::Colour kBack (0xff1b2230);
+
+juce::Image backImage (int w, int h)
+{
+    juce::Image img (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    img.clear (img.getBounds(), kBack);
+    return img;
+}
+
+struct Difference
+{
+    double mean = 0.0; // per pixel, largest channel
+    int max = 0;
+    double inkRatio = 0.0; // summed distance from the background, this image over the reference
+};
+
+Difference compare (const juce::Image& a, const juce::Image& ref)
+{
+    Difference d;
+    double inkA = 0.0, inkRef = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = ref.getPixelAt (x, y);
+            const int diff = colourDistance (p, q);
+            d.mean += diff;
+            d.max = juce::jmax (d.max, diff);
+            inkA += colourDistance (p, kBack);
+            inkRef += colourDistance (q, kBack);
+        }
+    d.mean /= (double) (a.getWidth() * a.getHeight());
+    d.inkRatio = inkRef > 0.0 ? inkA / inkRef : 0.0;
+    return d;
+}
+
+bool untouchedOutside (const juce::Image& img, juce::Rectangle<int> area)
+{
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+            if (! area.contains (x, y) && img.getPixelAt (x, y) != kBack)
+                return false;
+    return true;
+}
+}
+
+TEST (PixelRasterisers, TraceStrokeMatchesTheFrameworksRoundedStroke)
+{
+    // A dense scope (several points per pixel, steep), a smooth curve (a point per pixel), a step
+    // (two points in one column) and a lone point (a disc), at the analyser's widths and at two
+    // display scales.
+    juce::Random random (11);
+    std::vector<juce::Point<float>> scope, curve;
+    for (int i = 0; i < 700; ++i)
+        scope.push_back ({ 10.0f + (float) i * 0.4f, 60.0f + 30.0f * std::sin ((float) i * 0.05f) + 16.0f * (random.nextFloat() - 0.5f) });
+    for (int i = 0; i <= 280; ++i)
+        curve.push_back ({ 10.0f + (float) i, 60.0f - 40.0f * std::sin ((float) i * 0.02f) * std::exp (-(float) i * 0.006f) });
+    const std::vector<juce::Point<float>> step { { 40.0f, 30.0f }, { 120.3f, 30.0f }, { 120.3f, 90.0f }, { 250.0f, 90.0f } };
+    const std::vector<juce::Point<float>> dot { { 150.4f, 60.6f } };
+    struct Case
+    {
+        const char* name;
+        const std::vector<juce::Point<float>>* pts;
+    } cases[] = { { "scope", &scope }, { "curve", &curve }, { "step", &step }, { "dot", &dot } };
+
+    for (const auto& c : cases)
+        for (float width : { 1.0f, 1.4f, 3.2f, 5.0f })
+            for (float scale : { 1.0f, 2.0f })
+            {
+                SCOPED_TRACE (juce::String (c.name) + " width " + juce::String (width) + " scale " + juce::String (scale));
+                const auto colour = juce::Colour (0xe622d3ee);
+                const int w = (int) (300 * scale), h = (int) (120 * scale);
+                std::vector<juce::Point<float>> pts;
+                for (auto p : *c.pts)
+                    pts.push_back (p * scale);
+
+                auto ours = backImage (w, h);
+                {
+                    const juce::Image::BitmapData px (ours, juce::Image::BitmapData::readWrite);
+                    VyrTraceStroke stroke;
+                    stroke.setTrace (pts.data(), (int) pts.size());
+                    stroke.stroke (px, { 0, 0, w, h }, width * scale, colour);
+                }
+                auto reference = backImage (w, h);
+                {
+                    juce::Graphics g (reference);
+                    g.setColour (colour);
+                    if (pts.size() == 1) // the framework strokes no lone point: its round end is a disc
+                        g.fillEllipse (juce::Rectangle<float> (width * scale, width * scale).withCentre (pts.front()));
+                    else
+                    {
+                        juce::Path path;
+                        path.startNewSubPath (pts.front());
+                        for (size_t i = 1; i < pts.size(); ++i)
+                            path.lineTo (pts[i]);
+                        g.strokePath (path, juce::PathStrokeType (width * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                    }
+                }
+                const auto d = compare (ours, reference);
+                EXPECT_LT (d.mean, 1.0);
+                EXPECT_NEAR (d.inkRatio, 1.0, 0.08);
+                EXPECT_LE (d.max, 100); // a shade at an edge, never a missing or shifted line
+                if (width == 1.4f && scale == 1.0f)
+                    savePng (ours, juce::String ("raster-stroke-") + c.name);
+            }
+}
+
+TEST (PixelRasterisers, TraceStrokeStaysInsideItsArea)
+{
+    std::vector<juce::Point<float>> pts;
+    for (int i = 0; i < 400; ++i)
+        pts.push_back ({ (float) i * 0.75f - 5.0f, 60.0f + 80.0f * std::sin ((float) i * 0.1f) });
+    auto img = backImage (300, 120);
+    const juce::Rectangle<int> area (40, 30, 200, 60);
+    {
+        const juce::Image::BitmapData px (img, juce::Image::BitmapData::readWrite);
+        VyrTraceStroke stroke;
+        stroke.setTrace (pts.data(), (int) pts.size());
+        stroke.stroke (px, area, 5.0f, juce::Colours::white);
+        stroke.stroke (px, area.translated (0, 500), 5.0f, juce::Colours::white); // outside the image: nothing
+        stroke.setTrace (pts.data(), 0);
+        stroke.stroke (px, area, 5.0f, juce::Colours::white); // no trace: nothing
+    }
+    EXPECT_TRUE (untouchedOutside (img, area));
+    EXPECT_GT (countInk (img, area, kBack), 2000);
+}
+
+TEST (PixelRasterisers, LayeredFillMatchesTheFrameworksFills)
+{
+    // A glowing bar as the analyser draws it - two translucent glow rectangles, then a gradient
+    // bar - at fractional edges, and a lone solid cap; within a clip that cuts them.
+    juce::ColourGradient ramp (juce::Colour (0x4738e0ff), 0.0f, 0.0f, juce::Colour (0xf2ff7ad9), 0.0f, 1.0f, false);
+    ramp.addColour (0.5, juce::Colour (0xd9a0a0f0));
+    std::array<juce::PixelARGB, 256> table;
+    for (int k = 0; k < 256; ++k)
+        table[(size_t) k] = ramp.getColourAtPosition ((double) k / 255.0).getPixelARGB();
+
+    for (const auto clip : { juce::Rectangle<int> (0, 0, 160, 200), juce::Rectangle<int> (37, 20, 50, 150) })
+        for (const auto bar : { juce::Rectangle<float> (40.3f, 50.6f, 11.4f, 120.7f), juce::Rectangle<float> (60.0f, 10.0f, 70.0f, 150.0f),
+                                juce::Rectangle<float> (20.8f, 100.2f, 0.7f, 0.6f) })
+        {
+            SCOPED_TRACE (bar.toString() + " in " + clip.toString());
+            const auto outer = juce::Colour (0x0b48f0ff), inner = juce::Colour (0x1948f0ff), cap = juce::Colour (0xd9ffffff);
+            const auto capRect = juce::Rectangle<float> (bar.getX(), bar.getY() - 6.3f, bar.getWidth(), 2.0f);
+
+            auto ours = backImage (160, 200);
+            {
+                const juce::Image::BitmapData px (ours, juce::Image::BitmapData::readWrite);
+                const vyrPixels::Layer layers[] = { { bar.expanded (2.3f), outer.getPixelARGB() },
+                                                    { bar.expanded (0.92f), inner.getPixelARGB() },
+                                                    { bar, {}, table.data() } };
+                vyrPixels::fillLayers (px, clip, layers, 3);
+                const vyrPixels::Layer top { capRect, cap.getPixelARGB() };
+                vyrPixels::fillLayers (px, clip, &top, 1);
+            }
+            auto reference = backImage (160, 200);
+            {
+                juce::Graphics g (reference);
+                g.reduceClipRegion (clip);
+                g.setColour (outer);
+                g.fillRect (bar.expanded (2.3f));
+                g.setColour (inner);
+                g.fillRect (bar.expanded (0.92f));
+                auto grad = ramp;
+                grad.point1 = { 0.0f, bar.getBottom() };
+                grad.point2 = { 0.0f, bar.getY() };
+                g.setGradientFill (grad);
+                g.fillRect (bar);
+                g.setColour (cap);
+                g.fillRect (capRect);
+            }
+            const auto d = compare (ours, reference);
+            EXPECT_LE (d.max, 4); // the folded blends and the gradient's table round a little differently
+            EXPECT_TRUE (untouchedOutside (ours, clip));
+        }
+}
