@@ -70,6 +70,40 @@ std::unique_ptr<Processor> vyrMakeStandaloneProcessor (int product)
     return proc;
 }
 
+// A song of program material in a temporary WAV, loaded into a product-0 processor as the
+// Standalone app makes it; `feed` runs the processor on input blocks while the song plays from its
+// own player. The song file goes with the rig.
+template <typename Processor>
+struct VyrSongRig
+{
+    juce::File song = juce::File::createTempFile ("vyr-bench-song.wav");
+    std::unique_ptr<Processor> proc;
+    juce::AudioBuffer<float> block { 2, 512 };
+    juce::MidiBuffer midi;
+
+    VyrSongRig (int seconds, int seed, const float* quarterGains = nullptr)
+    {
+        vyrWriteProgramSong (song, seconds, seed, quarterGains);
+        proc = vyrMakeStandaloneProcessor<Processor> (0);
+        proc->loadAudioFile (song);
+    }
+    ~VyrSongRig()
+    {
+        proc->releaseResources();
+        proc.reset();
+        song.deleteFile();
+    }
+
+    void feed (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            block.clear();
+            proc->processBlock (block, midi);
+        }
+    }
+};
+
 // Windows need an X display (e.g. under xvfb-run); without one the benchmark is marked skipped.
 inline bool vyrBenchHasDisplay (benchmark::State& state)
 {

@@ -11,21 +11,14 @@
 
 namespace
 {
-struct SectionRig
+struct SectionRig : VyrSongRig<VyrAudioProcessor>
 {
+    static constexpr float gains[4] = { 0.2f, 0.8f, 0.4f, 1.0f }; // four sections of different level
     juce::SharedResourcePointer<VyrLookAndFeel> lnf;
-    juce::File song = juce::File::createTempFile ("vyr-bench-song.wav");
-    std::unique_ptr<VyrAudioProcessor> proc;
     std::unique_ptr<SectionMasteringPanel> page;
-    juce::AudioBuffer<float> block { 2, 512 };
-    juce::MidiBuffer midi;
 
-    SectionRig()
+    SectionRig() : VyrSongRig (180, 7, gains)
     {
-        const float gains[4] = { 0.2f, 0.8f, 0.4f, 1.0f }; // four sections of different level
-        vyrWriteProgramSong (song, 180, 7, gains);
-        proc = vyrMakeStandaloneProcessor<VyrAudioProcessor> (0);
-        proc->loadAudioFile (song);
         page = std::make_unique<SectionMasteringPanel> (*proc);
         page->setSize (1200, 640);
         page->detect();
@@ -33,22 +26,6 @@ struct SectionRig
         sec.autoOut.insert (sec.autoOut.end() - 1, VyrAutoPt { 0.9f, -6.0f });
         sec.autoIn.insert (sec.autoIn.begin() + 1, VyrAutoPt { 0.1f, 4.0f });
         proc->publishChainShared();
-    }
-    ~SectionRig()
-    {
-        page.reset();
-        proc->releaseResources();
-        proc.reset();
-        song.deleteFile();
-    }
-
-    void feed (int blocks)
-    {
-        for (int b = 0; b < blocks; ++b)
-        {
-            block.clear();
-            proc->processBlock (block, midi);
-        }
     }
 };
 }

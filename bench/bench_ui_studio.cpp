@@ -14,23 +14,16 @@
 
 namespace
 {
-struct StudioRig
+struct StudioRig : VyrSongRig<VyrAudioProcessor>
 {
     juce::SharedResourcePointer<VyrLookAndFeel> lnf;
-    juce::File song = juce::File::createTempFile ("vyr-bench-studio.wav");
-    std::unique_ptr<VyrAudioProcessor> proc;
     juce::Component host;
     std::unique_ptr<MasteredWaveformPanel> mastered;
     std::unique_ptr<MasteringStudioPanel> studio;
     std::unique_ptr<FinalOutputPanel> output;
-    juce::AudioBuffer<float> block { 2, 512 };
-    juce::MidiBuffer midi;
 
-    StudioRig()
+    StudioRig() : VyrSongRig (60, 3)
     {
-        vyrWriteProgramSong (song, 60, 3);
-        proc = vyrMakeStandaloneProcessor<VyrAudioProcessor> (0);
-        proc->loadAudioFile (song);
         mastered = std::make_unique<MasteredWaveformPanel> (*proc);
         studio = std::make_unique<MasteringStudioPanel> (*proc);
         output = std::make_unique<FinalOutputPanel> (*proc);
@@ -49,25 +42,7 @@ struct StudioRig
         proc->playFile();
         feed (40);
     }
-    ~StudioRig()
-    {
-        host.removeAllChildren();
-        output.reset();
-        studio.reset();
-        mastered.reset();
-        proc->releaseResources();
-        proc.reset();
-        song.deleteFile();
-    }
-
-    void feed (int blocks)
-    {
-        for (int b = 0; b < blocks; ++b)
-        {
-            block.clear();
-            proc->processBlock (block, midi);
-        }
-    }
+    ~StudioRig() { host.removeAllChildren(); }
 };
 
 void paintRound (benchmark::State& state, juce::Component& c)
