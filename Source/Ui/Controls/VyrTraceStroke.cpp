@@ -120,23 +120,14 @@ void VyrTraceStroke::stroke (const juce::Image::BitmapData& image, juce::Rectang
         {
             const int centre = (int) std::floor (((float) i + ((float) s + 0.5f) / (float) subColumns) * k) - base;
             const float* e = reach.data() + s * taps + span; // e[j - centre] for slab j
-            // Four running extents, so that each step need not wait for the one before.
-            float lo4[4] = { kNone, kNone, kNone, kNone }, hi4[4] = { -kNone, -kNone, -kNone, -kNone };
-            const int jFirst = juce::jmax (0, centre + firstTap[s]), jEnd = juce::jmin (count - 1, centre + lastTap[s]) + 1;
-            int j = jFirst;
-            for (; j + 4 <= jEnd; j += 4)
-                for (int q = 0; q < 4; ++q)
-                {
-                    lo4[q] = juce::jmin (lo4[q], lows[j + q] - e[j + q - centre]);
-                    hi4[q] = juce::jmax (hi4[q], highs[j + q] + e[j + q - centre]);
-                }
-            for (int q = 0; j < jEnd; ++j, ++q)
+            float lo = kNone, hi = -kNone;
+            for (int j = juce::jmax (0, centre + firstTap[s]), last = juce::jmin (count - 1, centre + lastTap[s]); j <= last; ++j)
             {
-                lo4[q] = juce::jmin (lo4[q], lows[j] - e[j - centre]);
-                hi4[q] = juce::jmax (hi4[q], highs[j] + e[j - centre]);
+                lo = juce::jmin (lo, lows[j] - e[j - centre]);
+                hi = juce::jmax (hi, highs[j] + e[j - centre]);
             }
-            const float lo = juce::jmax (juce::jmin (juce::jmin (lo4[0], lo4[1]), juce::jmin (lo4[2], lo4[3])), fTop);
-            const float hi = juce::jmin (juce::jmax (juce::jmax (hi4[0], hi4[1]), juce::jmax (hi4[2], hi4[3])), fBottom);
+            lo = juce::jmax (lo, fTop);
+            hi = juce::jmin (hi, fBottom);
             if (! (hi > lo))
                 continue;
             // The first and last rows take their share; the rows between are whole, counted once
