@@ -31,44 +31,71 @@ struct Folded
         C[g] = ((C[g] * m) >> 8) + c.getGreen();
         C[b] = ((C[b] * m) >> 8) + c.getBlue();
     }
+    // A layer covering part of the pixel (0..255).
+    void over (juce::PixelARGB c, int cover) noexcept
+    {
+        c.multiplyAlpha (cover);
+        over (c);
+    }
+    bool changes() const noexcept { return K != 256 || C[0] != 0 || C[1] != 0 || C[2] != 0; }
+
+    void apply (juce::uint8* p, int count) const noexcept
+    {
+        // Locals: the pixel writes could otherwise alias the folded values.
+        const int k = K, c0 = C[0], c1 = C[1], c2 = C[2];
+        for (auto* stop = p + 3 * count; p < stop; p += 3)
+        {
+            p[0] = (juce::uint8) juce::jmin (((p[0] * k) >> 8) + c0, 255);
+            p[1] = (juce::uint8) juce::jmin (((p[1] * k) >> 8) + c1, 255);
+            p[2] = (juce::uint8) juce::jmin (((p[2] * k) >> 8) + c2, 255);
+        }
+    }
 };
 
 void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds, const Layer* layers, int n)
 {
     const int bx = bounds.getX(), w = bounds.getWidth();
-    // Per column: how many layers (outermost first) reach it, and whether all of them cover it
-    // whole; runs of equal columns are filled together.
-    juce::uint8 cx[kMaxLayers][kMaxWidth];
-    int reachOf[kMaxWidth], wholeLayers[kMaxWidth]; // layers reaching the column; of them, the leading ones covering it whole
-    bool wholeOf[kMaxWidth];
-    for (int i = 0; i < w; ++i)
-    {
-        reachOf[i] = 0;
-        wholeLayers[i] = 0;
-        wholeOf[i] = true;
-        for (int k = 0; k < n; ++k)
-        {
+    juce::uint8 cx[kMaxLayers][kMaxWidth]; // each layer's coverage of each column
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < w; ++i)
             cx[k][i] = (juce::uint8) coverage (bx + i, layers[k].r.getX(), layers[k].r.getRight());
+
+    // The layers before the last are plain colours: on a row they all cover whole, each column's
+    // blend of them is the same, so it is folded once per column. The last layer (a plain colour
+    // or a ramp) then folds in over its whole columns, or blends by its share at its edges.
+    const int last = n - 1;
+    bool plainBefore = true;
+    for (int k = 0; k < last; ++k)
+        plainBefore = plainBefore && layers[k].ramp == nullptr;
+    Folded before[kMaxWidth];
+    for (int i = 0; i < w; ++i)
+        for (int k = 0; k < last; ++k)
             if (cx[k][i] > 0)
-                reachOf[i] = k + 1;
-            if (cx[k][i] == 255 && wholeLayers[i] == k)
-                wholeLayers[i] = k + 1;
-            wholeOf[i] = wholeOf[i] && (cx[k][i] == 0 || cx[k][i] == 255);
+                before[i].over (layers[k].colour, cx[k][i]);
+    int lastFrom = w, lastTo = w; // the last layer's whole columns
+    for (int i = 0; i < w; ++i)
+        if (cx[last][i] == 255)
+        {
+            lastFrom = juce::jmin (lastFrom, i);
+            lastTo = i + 1;
         }
-    }
+    bool nested = plainBefore; // and every earlier layer covers the last one's whole columns whole
+    for (int k = 0; k < last; ++k)
+        for (int i = lastFrom; i < lastTo; ++i)
+            nested = nested && cx[k][i] == 255;
 
     int cy[kMaxLayers];
     juce::PixelARGB col[kMaxLayers];
-    Folded folded[kMaxLayers + 1]; // the first m layers folded, for rows where they are whole
     for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
     {
-        int foldable = 0; // folded[m] holds for m <= foldable
-        bool any = false;
+        bool any = false, beforeWhole = true;
         for (int k = 0; k < n; ++k)
         {
             const auto& L = layers[k];
             cy[k] = coverage (y, L.r.getY(), L.r.getBottom());
             any = any || cy[k] > 0;
+            if (k < last)
+                beforeWhole = beforeWhole && cy[k] == 255;
             if (L.ramp != nullptr)
             {
                 const float p = (L.r.getBottom() - (float) y) / juce::jmax (L.r.getHeight(), 1.0e-3f);
@@ -79,51 +106,35 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
         }
         if (! any)
             continue;
-        folded[0] = {};
-        for (int k = 0; k < n && (cy[k] == 0 || cy[k] == 255) && foldable == k; ++k)
+        auto* line = rgb.getPixelPointer (bx, y);
+
+        if (nested && beforeWhole && (cy[last] == 0 || cy[last] == 255))
         {
-            folded[k + 1] = folded[k];
-            if (cy[k] == 255)
-                folded[k + 1].over (col[k]);
-            foldable = k + 1;
+            const bool lastOn = cy[last] == 255;
+            for (int i = 0; i < w; ++i)
+            {
+                auto* p = line + 3 * i;
+                if (lastOn && i == lastFrom)
+                {
+                    auto inner = before[i];
+                    inner.over (col[last]);
+                    inner.apply (p, lastTo - lastFrom);
+                    i = lastTo - 1;
+                    continue;
+                }
+                if (before[i].changes())
+                    before[i].apply (p, 1);
+                if (lastOn && cx[last][i] > 0)
+                    reinterpret_cast<juce::PixelRGB*> (p)->blend (col[last], (juce::uint32) cx[last][i]);
+            }
+            continue;
         }
 
-        auto* line = rgb.getPixelPointer (bx, y);
-        for (int i = 0; i < w;)
-        {
-            const int m = reachOf[i];
-            int end = i + 1;
-            while (end < w && reachOf[end] == m && wholeOf[end] == wholeOf[i])
-                ++end;
-            if (wholeOf[i] && m <= foldable)
-            {
-                // Locals: the pixel writes could otherwise alias the folded values.
-                const int K = folded[m].K, C0 = folded[m].C[0], C1 = folded[m].C[1], C2 = folded[m].C[2];
-                if (K != 256)
-                    for (auto *p = line + 3 * i, *stop = line + 3 * end; p < stop; p += 3)
-                    {
-                        p[0] = (juce::uint8) juce::jmin (((p[0] * K) >> 8) + C0, 255);
-                        p[1] = (juce::uint8) juce::jmin (((p[1] * K) >> 8) + C1, 255);
-                        p[2] = (juce::uint8) juce::jmin (((p[2] * K) >> 8) + C2, 255);
-                    }
-            }
-            else
-            {
-                // The leading layers that cover the pixel whole fold; the rest blend one by one.
-                for (int x = i; x < end; ++x)
-                {
-                    auto* p = line + 3 * x;
-                    const int f = juce::jmin (wholeLayers[x], foldable, m);
-                    if (const auto& folds = folded[f]; f > 0 && folds.K != 256)
-                        for (int ch = 0; ch < 3; ++ch)
-                            p[ch] = (juce::uint8) juce::jmin (((p[ch] * folds.K) >> 8) + folds.C[ch], 255);
-                    for (int k = f; k < m; ++k)
-                        if (const int a = cx[k][x] * cy[k]; a > 0)
-                            reinterpret_cast<juce::PixelRGB*> (p)->blend (col[k], (juce::uint32) ((a + 127) / 255));
-                }
-            }
-            i = end;
-        }
+        // Edge rows: each layer blended by its share of the pixel, one after another.
+        for (int i = 0; i < w; ++i)
+            for (int k = 0; k < n; ++k)
+                if (const int a = cx[k][i] * cy[k]; a > 0)
+                    reinterpret_cast<juce::PixelRGB*> (line + 3 * i)->blend (col[k], (juce::uint32) ((a + 127) / 255));
     }
 }
 }
