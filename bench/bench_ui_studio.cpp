@@ -111,3 +111,23 @@ static void BM_StudioPagesShowingMessageThread (benchmark::State& state)
     state.counters["playing"] = rig.proc->transport.isPlaying() ? 1.0 : 0.0;
 }
 BENCHMARK (BM_StudioPagesShowingMessageThread)->Arg (1)->Arg (2)->Arg (4)->Arg (7)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// The final output's full-screen view over a 1280 x 800 editor, song playing: a larger analyser,
+// so a larger picture every frame.
+static void BM_FinalOutputOverlayShowingMessageThread (benchmark::State& state)
+{
+    if (! vyrBenchHasDisplay (state))
+        return;
+    StudioRig rig;
+    rig.mastered->setVisible (false);
+    rig.studio->setVisible (false);
+    rig.host.setSize (1280, 800);
+    rig.output->setBounds (0, 0, 1280, 360);
+    rig.host.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    rig.host.setVisible (true);
+    rig.output->openFullscreen();
+    vyrMeasureMessageThread (state, [&rig] { rig.feed (1); });
+    rig.output->closeFullscreen();
+    rig.host.removeFromDesktop();
+}
+BENCHMARK (BM_FinalOutputOverlayShowingMessageThread)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -487,6 +487,22 @@ TEST (FinalOutput, LayoutOverlayReuseResizeAndMeterSync)
     EXPECT_EQ (overlay->exitButton.getBounds(), juce::Rectangle<int> (16 + 968 - 92, 20, 92, 28));
     EXPECT_EQ (overlay->meter.getBounds(), juce::Rectangle<int> (16 + 968 - 96, 52, 96, 632));
 
+    // The overlay paints every one of its pixels, so it may say it is opaque and spare the editor
+    // under it; the page's own analyser and meter, covered, are hidden and do not repaint.
+    EXPECT_TRUE (overlay->isOpaque());
+    for (int identity : { 0, 1, 5 })
+    {
+        proc->themeIndex = identity;
+        const auto shot = render (*overlay);
+        int holes = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                holes += shot.getPixelAt (x, y).getAlpha() != 255 ? 1 : 0;
+        EXPECT_EQ (holes, 0) << "identity " << identity;
+    }
+    EXPECT_FALSE (panel.analyzer.isShowing());
+    EXPECT_FALSE (panel.meter.isShowing());
+
     // Identity and metering scale reach both meters within one tick.
     proc->themeIndex = 3;
     if (auto* mode = dynamic_cast<juce::AudioParameterChoice*> (proc->apvts.getParameter ("meteringMode")))
@@ -513,6 +529,8 @@ TEST (FinalOutput, LayoutOverlayReuseResizeAndMeterSync)
     desk.click (centreIn (overlay->exitButton, root));
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_EQ (overlay->getParentComponent(), nullptr);
+    EXPECT_TRUE (panel.analyzer.isShowing());
+    EXPECT_TRUE (panel.meter.isShowing());
     proc->themeIndex = 1;
     panel.tick();
     EXPECT_EQ (overlay->meter.themeId, 1);

@@ -33,6 +33,9 @@ FinalOutputOverlay::FinalOutputOverlay (VyrAudioProcessor& p, std::function<void
     : processor (p), analyzer (p),
       meter (&p.meters.outPeak[0], &p.meters.outPeak[1], &p.meters.outRms[0], &p.meters.outRms[1])
 {
+    // Every pixel is painted, by the overlay or by its opaque analyser body and meter: nothing
+    // under it need be painted while its analyser moves.
+    setOpaque (true);
     addAndMakeVisible (analyzer);
     addAndMakeVisible (meter);
     ghostBtn (exitButton);
@@ -200,8 +203,17 @@ void FinalOutputPanel::openFullscreen()
     overlay->setBounds (0, 0, root->getWidth(), root->getHeight());
     overlay->setVisible (true);
     overlay->toFront (false);
+    showCovered (false);
     syncMeter();
     updateTimer();
+}
+
+// The page's own analyser and meter lie under the overlay while it shows: hidden, they neither
+// repaint nor measure for nobody.
+void FinalOutputPanel::showCovered (bool shown)
+{
+    analyzer.setVisible (shown);
+    meter.setVisible (shown);
 }
 
 void FinalOutputPanel::closeFullscreen()
@@ -211,6 +223,7 @@ void FinalOutputPanel::closeFullscreen()
     overlay->setVisible (false);
     if (auto* parent = overlay->getParentComponent())
         parent->removeChildComponent (overlay.get());
+    showCovered (true);
     updateTimer();
 }
 

@@ -71,6 +71,7 @@ public:
 private:
     void timerCallback() override;
     void updateTimer();
+    void showCovered (bool);
     // The component the overlay covers: the enclosing editor, else the top-level component.
     juce::Component* overlayRoot();
 
