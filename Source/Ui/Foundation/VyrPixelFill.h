@@ -18,7 +18,8 @@ struct Layer
 };
 
 // Fills up to three rectangles, each horizontally inside the one before, one over another,
-// anti-aliased at their fractional edges, within `clip`. Where the layers that reach a pixel all
-// cover it whole, their blends are folded into one.
+// anti-aliased at their fractional edges, within `clip`. On the rows the earlier (plain) layers
+// cover whole, their blends are folded once per column and the last layer's in once per row, so a
+// pixel takes one blend where it would take one per layer.
 void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n);
 }
