@@ -73,6 +73,8 @@ ExportSettings resolveExportSettings (const ExportInfo& info, Format format, dou
 
 Format formatFromExtension (juce::String extension);
 bool isLoadableFile (const juce::File& file);
+// The file-chooser patterns of the files isLoadableFile accepts.
+constexpr const char* kLoadablePatterns = "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.m4a;*.mp4";
 juce::File chosenFile (const juce::FileChooser& chooser);
 juce::File chosenSaveFile (const juce::FileChooser& chooser);
 juce::File findLameExecutable();

@@ -41,6 +41,20 @@ Colour darkened (Colour c, float a)
 }
 
 Colour alpha (Colour c, int a) { return c.withAlpha ((juce::uint8) a); }
+
+// The bars' band edges, 20 Hz to 20 kHz in equal steps of log frequency (so equal widths on the
+// log axis); made once.
+double barEdge (int i)
+{
+    static const auto edges = []
+    {
+        std::array<double, OutputAnalyzerView::numBars + 1> e {};
+        for (int k = 0; k <= OutputAnalyzerView::numBars; ++k)
+            e[(size_t) k] = std::pow (10.0, std::log10 (20.0) + 3.0 * k / OutputAnalyzerView::numBars);
+        return e;
+    }();
+    return edges[(size_t) i];
+}
 Colour white (int a) { return juce::Colours::white.withAlpha ((juce::uint8) a); }
 Colour black (int a) { return juce::Colours::black.withAlpha ((juce::uint8) a); }
 }
@@ -159,9 +173,7 @@ void OutputAnalyzerView::advanceBars (int steps, double sampleRate)
     float n[numBars];
     for (int i = 0; i < numBars; ++i)
     {
-        const double f0 = std::pow (10.0, std::log10 (20.0) + 3.0 * i / numBars);
-        const double f1 = std::pow (10.0, std::log10 (20.0) + 3.0 * (i + 1) / numBars);
-        n[i] = bandLevel (spectrumCopy, sampleRate, f0, f1);
+        n[i] = bandLevel (spectrumCopy, sampleRate, barEdge (i), barEdge (i + 1));
     }
     for (int s = 0; s < steps; ++s)
         for (int i = 0; i < numBars; ++i)
@@ -192,9 +204,15 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (covered);
         const float scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-        if (! backImage.isValid() || backKey != juce::Point<int> (T.id, 0) || backSize != getLocalBounds() || backScale != scale)
+        if (! backImage.isValid() || backTheme != T.id || backSize != getLocalBounds() || backScale != scale)
         {
-            backKey = { T.id, 0 };
+            backTheme = T.id;
+            // The bars' gradient depends on the identity alone: a table of it is made with the body.
+            const Colour accent = T.accentColour(), accent2 = T.accent2Colour();
+            juce::ColourGradient ramp (alpha (accent, light ? 0x38 : 0x47), 0.0f, 0.0f, alpha (accent2, light ? 0xd1 : 0xf2), 0.0f, 1.0f, false);
+            ramp.addColour (0.5, alpha (accent.interpolatedWith (accent2, 0.55f), light ? 0xad : 0xd9));
+            for (int k = 0; k < 256; ++k)
+                barRamp[(size_t) k] = ramp.getColourAtPosition ((double) k / 255.0).getPixelARGB();
             backSize = getLocalBounds();
             backScale = scale;
             backImage = juce::Image (juce::Image::RGB, juce::jmax (1, (int) std::ceil (W * scale)), juce::jmax (1, (int) std::ceil (H * scale)), false,
@@ -278,17 +296,12 @@ void OutputAnalyzerView::paintBars (const juce::Image::BitmapData& pixels, Recta
     // Each bar is its glow's two layers, its gradient and its cap, drawn bar after bar (a glow
     // reaches over its neighbour's edge) straight into the pixels.
     const auto& T = vyrTheme (processor.themeIndex);
-    const Colour accent = T.accentColour(), accent2 = T.accent2Colour();
-    juce::ColourGradient grad (alpha (accent, light ? 0x38 : 0x47), 0.0f, 0.0f, alpha (accent2, light ? 0xd1 : 0xf2), 0.0f, 1.0f, false);
-    grad.addColour (0.5, alpha (accent.interpolatedWith (accent2, 0.55f), light ? 0xad : 0xd9));
-    for (int k = 0; k < 256; ++k)
-        barRamp[(size_t) k] = grad.getColourAtPosition ((double) k / 255.0).getPixelARGB();
+    const Colour accent2 = T.accent2Colour();
     const auto cap = (light ? alpha (inkLight, 0xb2) : white (0xd9)).getPixelARGB();
     for (int i = 0; i < numBars; ++i)
     {
-        const double f0 = std::pow (10.0, std::log10 (20.0) + 3.0 * i / numBars);
-        const double f1 = std::pow (10.0, std::log10 (20.0) + 3.0 * (i + 1) / numBars);
-        const float left = xOf (f0, W) + 1.0f, width = juce::jmax (xOf (f1, W) - xOf (f0, W) - 1.0f, 1.0f);
+        // Equal steps of log frequency are equal widths on the log axis.
+        const float left = W * (float) i / (float) numBars + 1.0f, width = juce::jmax (W / (float) numBars - 1.0f, 1.0f);
         const float h = 0.96f * e * barLevel[i];
         const Rectangle<float> bar (left, e - h, width, h);
         vyrPixels::Layer layers[3];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ReaderCount.h"
+#include "Dsp/Metering.h"
 #include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Controls/VyrTraceStroke.h"
 #include "Ui/Foundation/VyrPainting.h"
@@ -74,7 +75,7 @@ private:
 
     juce::Image backImage; // the body's gradient and grid, opaque
     juce::Image frame;     // backImage with this frame's bars and traces, opaque, at the same scale
-    juce::Point<int> backKey;
+    int backTheme = -1;
     juce::Rectangle<int> backSize;
     float backScale = 0.0f;
     VyrCachedLayer labelLayer; // captions, title, loudness box and its captions
@@ -82,10 +83,10 @@ private:
 
     vyrMeter::StepClock barClock;
     float spectrumCopy[4096] {};
-    std::array<juce::Point<float>, 2048> scopePoints {}; // one trace's points in frame pixels, rebuilt per paint
+    std::array<juce::Point<float>, VyrMeterEngine::scopeSize> scopePoints {}; // one trace's points in frame pixels, rebuilt per paint
     VyrTraceStroke scopeStroke;
     std::vector<juce::Point<float>> curvePoints; // the spectrum curve, one point per column (frame pixels)
-    std::array<juce::PixelARGB, 256> barRamp {}; // the bars' gradient, bottom to top
+    std::array<juce::PixelARGB, 256> barRamp {}; // the bars' gradient, bottom to top, made with backImage
     std::vector<double> curveFreq;               // the frequency at each column's left edge, for this width
     juce::Path curveFill;
     VyrTraceStroke curveStroke;

@@ -217,7 +217,7 @@ namespace
 // Where the reverb field's plot and its tail lie; the painter and the repaint area share it.
 struct ReverbPlot
 {
-    float px, pw, py, ph, bottom, right, d, p, preX, eW, tS, tA;
+    float px, py, ph, bottom, right, preX, eW, tS, tA;
 };
 
 ReverbPlot reverbPlot (juce::Rectangle<float> r, float decay, float size, float xl, float predelay) noexcept
@@ -225,17 +225,17 @@ ReverbPlot reverbPlot (juce::Rectangle<float> r, float decay, float size, float 
     ReverbPlot q {};
     const auto G = glassOf (r);
     q.px = G.getX() + 8.0f;
-    q.pw = juce::jmax (G.getWidth() - 16.0f, 0.0f);
+    const float pw = juce::jmax (G.getWidth() - 16.0f, 0.0f);
     q.py = G.getY() + 6.0f;
     q.ph = G.getHeight() <= 12.0f ? 0.0f : juce::jmax (G.getHeight() - 26.0f, 0.0f);
     q.bottom = q.py + q.ph;
-    q.right = q.px + q.pw;
-    q.d = juce::jlimit (0.0f, 1.0f, (decay - 0.5f) / 14.5f);
-    q.p = juce::jlimit (0.0f, 1.0f, predelay / 200.0f);
-    q.preX = q.px + 8.0f + 44.0f * q.p;
-    q.eW = q.pw * (0.1f + 0.14f * size + 0.04f * xl);
+    q.right = q.px + pw;
+    const float d = juce::jlimit (0.0f, 1.0f, (decay - 0.5f) / 14.5f);
+    const float p = juce::jlimit (0.0f, 1.0f, predelay / 200.0f);
+    q.preX = q.px + 8.0f + 44.0f * p;
+    q.eW = pw * (0.1f + 0.14f * size + 0.04f * xl);
     q.tS = juce::jmin (q.right - 40.0f, q.preX + q.eW);
-    q.tA = (1.0f + 0.12f * xl) * (0.6f + 0.5f * q.d) * 0.72f * q.ph;
+    q.tA = (1.0f + 0.12f * xl) * (0.6f + 0.5f * d) * 0.72f * q.ph;
     return q;
 }
 }
@@ -253,7 +253,7 @@ void HardwareArt::paintReverbField (juce::Graphics& g, juce::Rectangle<float> r,
                                     float mix, float damping, bool active, float now)
 {
     const auto G = glassOf (r);
-    const auto [px, pw, py, ph, bottom, right, d, p, preX, eW, tS, tA] = reverbPlot (r, decay, size, xl, predelay);
+    const auto [px, py, ph, bottom, right, preX, eW, tS, tA] = reverbPlot (r, decay, size, xl, predelay);
     const float dH = (0.7f + 0.3f * mix) * 0.82f * ph;
     const auto C = reverbFieldAccent (damping);
     const float k = active ? 1.0f : 0.5f;

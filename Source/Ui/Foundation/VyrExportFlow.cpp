@@ -17,7 +17,7 @@ std::shared_ptr<juce::FileChooser> begin (VyrAudioProcessor& processor, vyrAudio
     if (dialogStart != nullptr)
         *dialogStart = initial;
     auto chooser = std::make_shared<juce::FileChooser> ("Export master", initial,
-                                                        "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.m4a;*.mp4", true);
+                                                        vyrAudioIo::kLoadablePatterns, true);
     status = juce::String ("Rendering live master") + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,

@@ -1,7 +1,5 @@
 #include "Ui/Foundation/VyrPixelFill.h"
 
-#include <cmath>
-
 namespace vyrPixels
 {
 namespace

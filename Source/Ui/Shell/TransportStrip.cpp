@@ -1,7 +1,6 @@
 #include "Ui/Shell/TransportStrip.h"
 
 #include "Core/PluginProcessor.h"
-#include "Files/AudioIo.h"
 #include "Ui/Shell/AudioSettingsWindow.h"
 #include "Ui/Foundation/VyrLoadFlow.h"
 
