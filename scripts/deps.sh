@@ -15,6 +15,9 @@ if [[ "${1:-}" == "--docs" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   PACKAGES+=(libgtest-dev libbenchmark-dev libebur128-dev xvfb xauth openbox flac lilv-utils xdotool x11-utils libxtst-dev poppler-utils)
+  # A decoy: the sound server, ALSA plug-ins and JACK client library of a desktop machine. The tests
+  # run with an audio set-up of their own and must pass, leak checks included, with these present.
+  PACKAGES+=(pulseaudio libasound2-plugins libjack-jackd2-0)
 fi
 
 missing=()

@@ -22,6 +22,9 @@ cp -r "build/VyrQuarn_artefacts/Release/LV2/VYR Quarn.lv2" "$decoy_home/.lv2/"
 cp -r "build/VyrQuarn_artefacts/Release/VST3/VYR Quarn.vst3" "$decoy_home/.vst3/"
 HOME="$decoy_home" xvfb-run -a -s "-screen 0 1280x800x24" ctest --test-dir build --output-on-failure -j "$jobs"
 
+# Like the decoy copies above, deps.sh --tests installs a desktop's sound server, ALSA plug-ins and
+# JACK client library: the test programs run with an audio set-up of their own, and a test that
+# loaded the machine's would fail the leak check of the half below.
 if [[ "${VYR_SKIP_SANITIZERS:-0}" != "1" ]]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE=ON -DVYR_BUILD_BENCH=OFF -DVYR_HOST_TESTS=OFF
   cmake --build build-asan --target vyr_tests vyr_gui_tests -j "$jobs"

@@ -1,8 +1,11 @@
 #pragma once
 
 // A built Standalone app run as a child process, as a user starts it: in a home folder of its own
-// (its settings never touch the user's), its output going to a file. Killed when this object goes,
-// unless it has exited.
+// (its settings never touch the user's) and with the tests' own audio set-up (it never loads the
+// machine's sound server or opens a real device), its output going to a file. Killed when this
+// object goes, unless it has exited.
+
+#include "OwnAudioSetup.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,6 +42,7 @@ public:
         }
         env.set ("HOME", home.getFullPathName());
         env.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+        env.set ("ALSA_CONFIG_PATH", writeOwnAlsaConfig (home).getFullPathName());
         for (const auto& key : environment.getAllKeys())
             env.set (key, environment[key]);
 

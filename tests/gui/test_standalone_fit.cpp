@@ -214,6 +214,9 @@ TEST (StandaloneFit, ZoomAndFullScreenKeepTheWindowOnTheScreen)
     pump (20);
     auto* editor = dynamic_cast<VyrAudioProcessorEditor*> (window.getAudioProcessor()->getActiveEditor());
     ASSERT_NE (editor, nullptr);
+    // The window's device scan ran on the tests' own audio set-up: whatever this machine has
+    // installed or running, it found no output, so Play would say so.
+    EXPECT_FALSE (vyrAudioOutputAvailable());
     const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->userArea;
 
     // Zooming in stops at the largest step that fits (the design size with the window's title
