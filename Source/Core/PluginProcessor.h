@@ -119,7 +119,9 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
+    // One program for the hosts that want at least one. LV2 hosts list every program as a preset
+    // and applying this one could restore nothing, so the LV2 bundle lists none.
+    int getNumPrograms() override { return wrapperType == wrapperType_LV2 ? 0 : 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }

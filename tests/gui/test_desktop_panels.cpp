@@ -160,9 +160,73 @@ TEST (SignalUtilityPanel, PresetsSetTheGeneratorAndLeaveInversionAndOffsetAlone)
     EXPECT_EQ (proc->utilInvert.load(), 2);
     EXPECT_FLOAT_EQ (proc->utilDcOffset.load(), 0.25f);
 
-    ++proc->stateVersion; // a recall puts the box back on the default row
+    // A recall of the generator's defaults puts the box back on the default row.
+    proc->utilWave = 0;
+    proc->utilFreq = 1000.0f;
+    proc->utilLevelDb = -20.0f;
+    proc->utilSweepDur = 4.0f;
+    proc->utilSweepLog = 1;
+    proc->utilDecorrelated = false;
+    proc->utilAntiAlias = true;
+    ++proc->stateVersion;
     tick (panel);
     EXPECT_EQ (panel.presetBox.getSelectedId(), 3);
+    EXPECT_DOUBLE_EQ (panel.levelKnob.slider.getValue(), -20.0);
+}
+
+// The preset box names a preset only while the generator holds its settings: changing the waveform
+// or the level empties it, returning to the preset's values names it again.
+TEST (SignalUtilityPanel, PresetNameFollowsTheSettings)
+{
+    auto proc = makeProcessor (14, false);
+    SignalUtilityPanel panel (*proc);
+    panel.setSize (616, 400);
+    Desk desk (panel);
+    tick (panel);
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (panel.presetBox.getText(), juce::String::fromUTF8 ("1 kHz Sine \xe2\x88\x92" "20 dBFS"));
+
+    desk.click (centreOf (panel.waveButtons[3]));   // Square
+    tick (panel);
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 0);
+    EXPECT_TRUE (panel.presetBox.getText().isEmpty());
+
+    panel.presetBox.setSelectedId (9, juce::sendNotificationSync);   // Square 100 Hz -12 dB
+    tick (panel);
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 9);
+    panel.levelKnob.slider.setValue (-6.0, juce::sendNotificationSync);
+    tick (panel);
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 0);
+    panel.levelKnob.slider.setValue (-12.0, juce::sendNotificationSync);
+    tick (panel);
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 9);
+    // what the generator does not take from a preset (inversion, offset, power) leaves the name
+    desk.click (centreOf (panel.invertButtons[1]));
+    tick (panel);
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 9);
+}
+
+// The readout box's RMS line keeps its two readouts apart: "-23.0" never runs into "R RMS".
+TEST (SignalUtilityPanel, RmsReadoutsKeepApart)
+{
+    auto proc = makeProcessor (14, false);
+    SignalUtilityPanel panel (*proc);
+    for (const int width : { 855, 616, 400 })
+    {
+        panel.setSize (width, 470);
+        for (const float db : { -23.0f, -98.7f, 6.0f })
+        {
+            proc->utilRmsDb[0] = db;
+            proc->utilRmsDb[1] = db;
+            const auto inner = panel.readoutArea.toFloat().reduced (10.0f, 0.0f).withHeight (20.0f);
+            const auto left = panel.rmsCell (0, inner), right = panel.rmsCell (1, inner);
+            SCOPED_TRACE (left.value + " in a box " + juce::String (panel.readoutArea.getWidth()) + " wide");
+            EXPECT_GE (right.area.getX() - left.area.getRight(), SignalUtilityPanel::kRmsGap - 0.5f);
+            for (const auto* cell : { &left, &right })
+                EXPECT_LE (cell->font.getStringWidthFloat (cell->label) + cell->font.getStringWidthFloat (cell->value) + 4.0f,
+                           cell->area.getWidth());
+        }
+    }
 }
 
 TEST (SignalUtilityPanel, OptionClickRestoresDefaultsAndUnusedTogglesRefuseClicks)

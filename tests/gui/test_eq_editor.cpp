@@ -515,3 +515,109 @@ TEST (EqPopup, ShapeMenuWritesThePickedShape)
     EXPECT_EQ (g.begins ("eq_m0Shape"), 1);
     EXPECT_EQ (g.totalBegins(), 1);
 }
+
+//==============================================================================
+// The editor opens with the first band selected but no popup over the curve; picking a band
+// (its chip or its handle) opens the popup, its close button shuts it, and the panel's own
+// rebuilds (a header chip) leave it shut.
+TEST (EqPopup, ClosedWhenTheEditorOpensAndOpenedOnlyByPickingABand)
+{
+    for (bool dynamic : { false, true })
+    {
+        SCOPED_TRACE (dynamic ? "dynamic" : "parametric");
+        Host h (dynamic);
+        Desk desk (h);
+        auto& p = *h.panel;
+        auto& gr = h.graph();
+        render (h);   // records the band chips
+        EXPECT_EQ (gr.selectedId, "low");
+        EXPECT_FALSE (gr.popup->isVisible());
+        tick (timerOf (gr));
+        EXPECT_FALSE (gr.popup->isVisible());
+
+        desk.click (p.bandChipBounds[1].toFloat().getCentre());
+        EXPECT_EQ (gr.selectedId, "mid0");
+        ASSERT_TRUE (gr.popup->isVisible());
+        render (h);   // records the popup's hit areas
+        desk.click (h.inPopup (gr.popup->closeRect.getCentre()));
+        EXPECT_FALSE (gr.popup->isVisible());
+
+        desk.click (h.centreOf (p.rangeButtons[1]));
+        EXPECT_EQ (p.selId(), "mid0");
+        EXPECT_FALSE (gr.popup->isVisible());
+
+        desk.click (h.handle ("high"));
+        EXPECT_EQ (gr.selectedId, "high");
+        EXPECT_TRUE (gr.popup->isVisible());
+    }
+    // The same in the editors of both EQ products.
+    for (int product : { vyrProducts::eq, vyrProducts::dynamicEq })
+    {
+        auto proc = makeProcessor (product);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (proc->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        int popupsShown = 0;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (dynamic_cast<EqGraph::Popup*> (child) != nullptr && child->isVisible())
+                    ++popupsShown;
+                walk (*child);
+            }
+        };
+        walk (*editor);
+        EXPECT_EQ (popupsShown, 0) << product;
+        proc->editorBeingDeleted (editor.get());
+    }
+}
+
+// Every axis caption lies whole inside the graph: the 20 Hz and 20 kHz captions stand against the
+// edges instead of across them, the lowest gain caption above the frequency row, none on another.
+TEST (EqGraphCaptions, EveryCaptionFitsInsideTheGraph)
+{
+    Host h (false);
+    auto& gr = h.graph();
+    const auto font = juce::Font (8.0f, juce::Font::bold);
+    const auto editorSize = gr.getBounds();
+    for (const int range : { 0, 1, 2 })
+    {
+        h.set ("eq_gainRange", (float) range);
+        tick (timerOf (gr));
+        for (const juce::Point<int> size : { juce::Point<int> (880, 326), juce::Point<int> (600, 160), juce::Point<int> (300, 120) })
+        {
+            SCOPED_TRACE ("range " + juce::String (range) + ", graph " + size.toString());
+            gr.setSize (size.x, size.y);
+            const auto freqs = gr.frequencyCaptions();
+            ASSERT_EQ (freqs.size(), 10u);
+            EXPECT_EQ (freqs.front().text, "20");
+            EXPECT_EQ (freqs.back().text, "20k");
+            for (const auto& c : freqs)
+            {
+                EXPECT_TRUE (gr.getLocalBounds().contains (c.box)) << c.text << " " << c.box.toString();
+                EXPECT_LE (font.getStringWidthFloat (c.text), (float) c.box.getWidth()) << c.text;
+            }
+            // The end captions stand at their own edge, the others centred on their grid line.
+            EXPECT_LE (freqs.front().box.getX(), 4);
+            EXPECT_GE (freqs.back().box.getRight(), size.x - 4);
+            EXPECT_NEAR ((float) freqs[5].box.getCentreX(), gr.xOf (1000.0f), 1.0f);
+
+            const auto gains = gr.gainCaptions();
+            ASSERT_FALSE (gains.empty());
+            for (size_t i = 0; i < gains.size(); ++i)
+            {
+                const auto& c = gains[i];
+                EXPECT_GE (c.box.getY(), 0) << c.text;
+                EXPECT_LE (c.box.getBottom(), size.y - 12) << c.text;   // above the frequency captions
+                EXPECT_LE (font.getStringWidthFloat (c.text), (float) c.box.getWidth()) << c.text;
+                if (i > 0)
+                    EXPECT_FALSE (c.box.intersects (gains[i - 1].box)) << c.text;
+            }
+        }
+    }
+    // At the editor's size the lowest gain of the range is shown: "-24" in the Full range.
+    gr.setBounds (editorSize);
+    h.set ("eq_gainRange", 2.0f);
+    tick (timerOf (gr));
+    EXPECT_EQ (gr.gainCaptions().front().text, "-24");
+}

@@ -36,6 +36,7 @@ TEST (EqRenders, BothPanelsInEveryIdentity)
             h.playProgram();
             h.panel->selectedBand = 2;
             h.panel->rebuildKnobs();
+            h.graph().setSelectedId (h.panel->selId());   // as a click on the band opens its popup
             if (dynamic)
                 h.graph().popup->expanded = theme % 2 == 1;
             h.graph().layoutPopup();

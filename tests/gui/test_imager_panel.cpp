@@ -201,7 +201,11 @@ TEST (ImagerPanel, InputSegmentsPowerAndLayout)
 
     EXPECT_EQ (p.powerButton.getBounds(), juce::Rectangle<int> (800 - 16 - 86, 15, 86, 26));
     EXPECT_EQ (p.gonio.getBounds(), juce::Rectangle<int> (24, 50, 368, 368));
-    EXPECT_EQ (p.lrButton.getBounds(), juce::Rectangle<int> (408, 50, 36, 24));
+    // The segments stand right of the column's edge (408) by the room "INPUT" needs beside the scope.
+    EXPECT_EQ (p.lrButton.getY(), 50);
+    EXPECT_GT (p.lrButton.getX(), 408);
+    EXPECT_LT (p.lrButton.getX(), 440);
+    EXPECT_EQ (p.msButton.getX(), p.lrButton.getRight());
     EXPECT_EQ (p.range.getBounds(), juce::Rectangle<int> (412, 244, 360, 36));
     EXPECT_TRUE (p.getLocalBounds().contains (p.mixKnob->getBounds()));
 }
@@ -252,5 +256,30 @@ TEST (ImagerPanel, RendersEveryIdentityWithAudioPlaying)
         EXPECT_GT (countInk (img, scope, pixel (atRest, scope.getX() + 10, scope.getY() + 5), 40), 200) << theme;
         f.panel->syncHeader(); // as the page does when it shows the panel
         savePng (renderOnPage (*f.panel, theme), "panel-imager-" + juce::String (theme));
+    }
+}
+
+// The captions keep apart from what stands beside them: "INPUT" from the scope's frame, the range's
+// "wide" and "mono" from the readouts, in the panel's own size and on the single-effect page.
+TEST (ImagerPanel, CaptionsKeepClearOfTheScopeAndTheReadouts)
+{
+    ImagerFixture f;
+    auto& p = *f.panel;
+    for (const juce::Point<int> size : { juce::Point<int> (800, 500), juce::Point<int> (855, 470), juce::Point<int> (700, 420) })
+    {
+        SCOPED_TRACE (size.toString());
+        p.setSize (size.x, size.y);
+        const auto input = p.inputCaptionArea();
+        const float inputW = ImagerPanel::inputCaptionFont().getStringWidthFloat ("INPUT");
+        EXPECT_GE ((float) input.getRight() - inputW, (float) p.gonio.getRight() + 4.0f);
+        EXPECT_LE (input.getRight(), p.lrButton.getX());
+
+        const int mid = p.range.getX() + p.range.getWidth() / 2;
+        const float monoRight = (float) mid + ImagerPanel::scaleCaptionFont().getStringWidthFloat ("mono") / 2.0f;
+        EXPECT_GE ((float) p.centreReadoutX(), monoRight + 4.0f);
+        const float wideRight = (float) p.range.getX() + ImagerPanel::scaleCaptionFont().getStringWidthFloat ("wide");
+        EXPECT_GE ((float) p.widthReadoutX(), wideRight + 4.0f);
+        // The centre readout still fits beside the range's right end.
+        EXPECT_LE (p.centreReadoutX() + (int) vyrPanel::font (10.0f).getStringWidthFloat ("Centre (Direction)"), p.range.getRight());
     }
 }

@@ -345,3 +345,39 @@ TEST (LimiterPanel, RendersEveryIdentityWithAudioPlaying)
         savePng (renderOnPage (*f.panel, theme), "panel-limiter-" + juce::String (theme));
     }
 }
+
+// The loudness cells keep their values inside: a long reading in a narrow bay takes a smaller
+// font, never its neighbour's room, and a low box puts captions beside the values; the help dot
+// stays in the title row, off the "INT" caption.
+TEST (LimiterMeterBay, LoudnessValuesFitTheirCellsAndTheHelpDotKeepsToTheTitle)
+{
+    LimiterFixture f;
+    auto& mb = f.proc->liveChain.limiter.meterBlock;
+    for (const juce::Point<int> size : { juce::Point<int> (855, 470), juce::Point<int> (900, 500), juce::Point<int> (700, 420) })
+    {
+        f.panel->setSize (size.x, size.y);
+        for (const float lufs : { -23.4f, -99.9f, -8.1f })
+        {
+            mb.lufsMomentary = lufs;
+            mb.lufsShort = lufs;
+            mb.lufsIntegrated = lufs;
+            mb.lra = 19.9f;
+            render (*f.panel);
+            auto& bay = f.panel->meterBay;
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto& cell = bay.loudnessCells[i];
+                SCOPED_TRACE (cell.value + " in a bay " + juce::String (bay.getWidth()) + " wide");
+                EXPECT_LE (cell.valueFont.getStringWidthFloat (cell.value), cell.valueArea.getWidth() - 2.0f);
+                EXPECT_LE (cell.valueFont.getHeight(), cell.valueArea.getHeight() + 0.5f);
+                EXPECT_GE (cell.valueFont.getHeight(), 7.0f);
+                EXPECT_FALSE (cell.captionArea.intersects (cell.valueArea));
+                if (i > 0)
+                    EXPECT_LE (bay.loudnessCells[i - 1].valueArea.getRight(), cell.valueArea.getX() + 0.01f);
+                EXPECT_FALSE (bay.infoDotRect.intersects (cell.captionArea)) << i;
+            }
+            EXPECT_LE (bay.infoDotRect.getBottom(), bay.loudnessCells[0].captionArea.getY() + 0.01f);
+            EXPECT_LE (bay.infoDotRect.getRight(), (float) bay.resetRect.getX());
+        }
+    }
+}

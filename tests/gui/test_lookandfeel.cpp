@@ -204,3 +204,42 @@ TEST (LookAndFeelShared, OneInstanceWhileHeldAndGoneAfterwards)
     }
     EXPECT_FALSE (mapperIsDefault());
 }
+
+// Small text keeps the dot of its "i" and "j": between the dot and the stem stays a row clearly
+// lighter than both, so "Mid" and "High" do not read "Mld" and "Hlgh".
+TEST_F (LookAndFeelTest, SmallTextKeepsTheDotsOfIAndJ)
+{
+    for (const bool bold : { false, true })
+        for (float height = 7.0f; height <= 14.0f; height += 0.5f)
+            for (const char* letter : { "i", "j" })
+            {
+                SCOPED_TRACE (juce::String (letter) + (bold ? " bold " : " plain ") + juce::String (height));
+                const auto font = juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+                const auto img = renderPaint (24, 24, [&] (juce::Graphics& g) {
+                    g.setColour (juce::Colours::white);
+                    g.setFont (font);
+                    g.drawSingleLineText (letter, 8, 18);
+                });
+                // The ink of each row; from the top: the dot, a clearly lighter row, the stem.
+                std::vector<int> rows;
+                for (int y = 0; y < img.getHeight(); ++y)
+                {
+                    int sum = 0;
+                    for (int x = 0; x < img.getWidth(); ++x)
+                        sum += img.getPixelAt (x, y).getAlpha();
+                    rows.push_back (sum);
+                }
+                const int inked = *std::max_element (rows.begin(), rows.end()) * 35 / 100;
+                size_t y = 0;
+                while (y < rows.size() && rows[y] < inked)
+                    ++y;
+                ASSERT_LT (y, rows.size());
+                while (y < rows.size() && rows[y] >= inked)
+                    ++y;
+                const size_t gap = y;
+                while (y < rows.size() && rows[y] < inked)
+                    ++y;
+                EXPECT_LT (y, rows.size()) << "the dot runs into the stem";
+                EXPECT_LT (rows[juce::jmin (gap, rows.size() - 1)], inked);
+            }
+}

@@ -295,3 +295,30 @@ TEST (MbcPanel, RendersEveryIdentityWithAudioPlaying)
         savePng (img, "panel-mbc-" + juce::String (theme));
     }
 }
+
+// The crossover lines stop short of their frequency captions (along the graph's bottom edge and
+// the analyser's top edge), so the lines never run through the numbers.
+TEST (MbcGraph, CrossoverLinesLeaveTheirCaptionsClear)
+{
+    for (const float H : { 180.0f, 120.0f })
+        for (const float x : { 100.0f, 333.3f })
+        {
+            const auto a = vyrMbc::analyserCrossover (x, H), g = vyrMbc::graphCrossover (x, H);
+            EXPECT_GE (a.lineTop, (float) a.caption.getBottom());
+            EXPECT_EQ (a.lineBottom, H);
+            EXPECT_EQ (a.caption.getY(), 2);
+            EXPECT_LE (g.lineBottom, (float) g.caption.getY());
+            EXPECT_EQ (g.lineTop, 0.0f);
+            EXPECT_EQ (g.caption.getBottom(), (int) H - 2);
+            for (const auto* m : { &a, &g })
+                EXPECT_EQ (m->caption.getCentreX(), (int) x);
+        }
+
+    // On screen: the line is there beside its caption and gone in the caption's top rows.
+    MbcFixture f;
+    const auto graph = render (f.panel->graph);
+    const int x = juce::roundToInt (vyrMbc::freqToX (f.raw ("multiBandComp_x1"), f.graphW()));
+    const int H = graph.getHeight();
+    EXPECT_GT (colourDistance (pixel (graph, x, H / 4), pixel (graph, x + 6, H / 4)), 30);
+    EXPECT_LT (colourDistance (pixel (graph, x, H - 12), pixel (graph, x + 6, H - 12)), 12);
+}

@@ -53,8 +53,8 @@ TEST (PluginEditor, OpensAtTheSizeOfItsProductAndHost)
         bool resizable;
     };
     const Case cases[] = { { 15, false, 1168, 720, true }, { 15, true, 1168, 768, true }, { 0, false, 1200, 800, false },
-                           { 0, true, 1280, 900, true },   { 7, false, 855, 470, false }, { 7, true, 855, 470, false },
-                           { 14, false, 855, 470, false } };
+                           { 0, true, 1280, 900, true },   { 7, false, 855, 470, false }, { 7, true, 855, 506, false },
+                           { 14, false, 855, 470, false }, { 14, true, 855, 506, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("product " + std::to_string (c.product) + (c.standalone ? " standalone" : " plug-in"));

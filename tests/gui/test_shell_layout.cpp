@@ -167,21 +167,23 @@ TEST (ShellLayout, SingleEffectAndUtilityProductsFillTheWindowWithTheirPage)
 {
     for (bool standalone : { false, true })
     {
-        ShellFixture seven (7, standalone, 855, 470);
-        EXPECT_EQ (seven.shell->studio.getBounds(), R (0, 0, 855, 470));
+        // In the Standalone app the page sits under a strip that holds the window buttons.
+        const int top = standalone ? 36 : 0;
+        ShellFixture seven (7, standalone, 855, 470 + top);
+        EXPECT_EQ (seven.shell->studio.getBounds(), R (0, top, 855, 470));
         EXPECT_TRUE (seven.shell->studio.isVisible());
         EXPECT_EQ (seven.shell->studio.getParentComponent(), seven.shell.get());
 
-        ShellFixture utility (14, standalone, 855, 470);
+        ShellFixture utility (14, standalone, 855, 470 + top);
         ASSERT_NE (utility.shell->utilityView, nullptr);
-        EXPECT_EQ (utility.shell->utilityView->getBounds(), R (0, 0, 855, 470));
+        EXPECT_EQ (utility.shell->utilityView->getBounds(), R (0, top, 855, 470));
         EXPECT_FALSE (utility.shell->studio.isVisible());
 
         if (standalone)
         {
-            // the window buttons sit over the page and still take the clicks
             auto& s = *seven.shell;
             EXPECT_EQ (s.fullscreenButton.getBounds(), R (815, 8, 28, 24));
+            EXPECT_EQ (s.settingsButton.getBounds(), R (779, 8, 28, 24));
             EXPECT_EQ (s.getComponentAt (s.settingsButton.getBounds().getCentre()), &s.settingsButton);
             EXPECT_EQ (utility.shell->getComponentAt (utility.shell->fullscreenButton.getBounds().getCentre()),
                        &utility.shell->fullscreenButton);

@@ -235,6 +235,15 @@ juce::String oneDecimal (float value)
     return juce::String (std::abs (value) < 0.05f ? 0.0f : value, 1);
 }
 
+juce::Font fontToFit (const juce::Font& font, const juce::String& text, float maxWidth, float minHeight)
+{
+    const float width = font.getStringWidthFloat (text);
+    if (width <= maxWidth || width <= 0.0f)
+        return font;
+    const float height = juce::jmax (minHeight, font.getHeight() * juce::jmax (maxWidth, 0.0f) / width);
+    return font.withHeight (juce::jmin (height, font.getHeight()));
+}
+
 juce::String dbText (float db)
 {
     if (! std::isfinite (db) || db <= -70.0f)

@@ -124,6 +124,10 @@ juce::String oneDecimal (float value);
 // Readout text of a dB value: one decimal, or "−∞" at or below -70 and when not finite.
 juce::String dbText (float db);
 
+// The font made smaller (not below minHeight) until the text fits maxWidth on one line; a text
+// that fits keeps the font. For readouts whose digits must stay inside their box.
+juce::Font fontToFit (const juce::Font& font, const juce::String& text, float maxWidth, float minHeight);
+
 // A colour with alpha a (0..1) rounded to a byte, keeping red, green and blue.
 juce::Colour withAlpha (juce::Colour c, float a) noexcept;
 

@@ -197,6 +197,7 @@ void EqGraph::timerCallback()
 //==============================================================================
 void EqGraph::setSelectedId (const juce::String& id)
 {
+    popupOpen = id.isNotEmpty();
     if (id == selectedId)
     {
         layoutPopup();
@@ -228,7 +229,7 @@ void EqGraph::layoutPopup()
 {
     if (popup == nullptr)
         return;
-    if (selectedId.isEmpty())
+    if (selectedId.isEmpty() || ! popupOpen)
     {
         popup->setVisible (false);
         return;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The EQ editor's frequency-response display: the live output spectrum, optional loudness and pink
 // references, the edited channel's curve (and the other channel's in mid/side), the dynamic EQ's
@@ -33,7 +34,8 @@ public:
 
     // Selects a band (empty: none), opens its popup and reports the change through onSelect.
     void setSelectedId (const juce::String& id);
-    // The same without reporting: for an owner that selected the band itself.
+    // The same without reporting and without opening the popup: for an owner that selected the
+    // band itself (an owner that wants the popup sets popupOpen).
     void selectQuietly (const juce::String& id);
     // Places, sizes, shows or hides the popup for the selected band.
     void layoutPopup();
@@ -54,6 +56,17 @@ public:
     // Where a band's handle sits: on the channel's total response at the band's frequency.
     juce::Point<float> handleOf (const juce::String& id) const;
 
+    // The axis captions as painted at the graph's size: text, box in graph pixels and alignment.
+    struct Caption
+    {
+        juce::String text;
+        juce::Rectangle<int> box;
+        juce::Justification justification;
+    };
+    static constexpr int kCaptionInset = 2;
+    std::vector<Caption> frequencyCaptions() const;
+    std::vector<Caption> gainCaptions() const;
+
     bool editsSide() const noexcept { return state.msMode && state.msChannel == 1; }
     vyrEq::Channel& editedChannel() noexcept { return editsSide() ? state.side : state.main; }
     const vyrEq::Channel& editedChannel() const noexcept { return editsSide() ? state.side : state.main; }
@@ -71,6 +84,9 @@ public:
     juce::StringArray liveParams;
     bool dragging = false;
     bool showSpectrum = true, showContour = false, showPink = false;
+    // The user asked for the selected band's popup (picked the band); a band that is merely
+    // selected, as when the editor opens, shows its handle ring and knobs but no popup over the curve.
+    bool popupOpen = false;
     bool popupPinned = false;
     juce::Point<int> popupPos { 8, 8 };
     bool popupExpanded = false;
@@ -92,7 +108,7 @@ private:
     void paintCurves (juce::Graphics&, float w, float h, double sr);
     void paintReduction (juce::Graphics&, float w, double sr);
     void paintHandles (juce::Graphics&);
-    void paintCaptions (juce::Graphics&, float w, float h);
+    void paintCaptions (juce::Graphics&);
 
     // Tells the graph when it or any parent is shown, hidden or moved to another window.
     struct ShowWatcher : juce::ComponentMovementWatcher

@@ -62,7 +62,7 @@ void EqGraph::paint (juce::Graphics& g)
         }
         lg.setColour (white (0x1a));
         lg.strokePath (body, juce::PathStrokeType (1.0f));
-        paintCaptions (lg, W, H);
+        paintCaptions (lg);
     });
 
     {
@@ -263,25 +263,56 @@ void EqGraph::paintReduction (juce::Graphics& g, float, double sr)
     }
 }
 
-void EqGraph::paintCaptions (juce::Graphics& g, float, float H)
+void EqGraph::paintCaptions (juce::Graphics& g)
 {
     g.setFont (boldFont (8.0f));
     g.setColour (white (0x8c));
+    for (const auto& c : frequencyCaptions())
+        g.drawText (c.text, c.box, c.justification, false);
+    for (const auto& c : gainCaptions())
+        g.drawText (c.text, c.box, c.justification, false);
+}
+
+std::vector<EqGraph::Caption> EqGraph::frequencyCaptions() const
+{
+    // Each caption is centred under its grid line; the two at the graph's ends (20 Hz on its left
+    // edge, 20 kHz on its right) would be cut in half there, so they stand inside against the edge.
+    std::vector<Caption> out;
+    const int right = getWidth() - kCaptionInset, H = getHeight();
     for (float f : kGridFreqs)
     {
-        const auto text = f >= 1000.0f ? juce::String ((int) (f / 1000.0f)) + "k" : juce::String ((int) f);
-        g.drawText (text, juce::Rectangle<int> ((int) xOf (f) - 16, (int) H - 12, 32, 10), juce::Justification::centred, false);
+        Caption c { f >= 1000.0f ? juce::String ((int) (f / 1000.0f)) + "k" : juce::String ((int) f),
+                    { (int) xOf (f) - 16, H - 12, 32, 10 }, juce::Justification::centred };
+        if (c.box.getX() < kCaptionInset)
+            c.box.setX (kCaptionInset), c.justification = juce::Justification::centredLeft;
+        else if (c.box.getRight() > right)
+            c.box.setX (right - c.box.getWidth()), c.justification = juce::Justification::centredRight;
+        out.push_back (c);
     }
+    return out;
+}
+
+std::vector<EqGraph::Caption> EqGraph::gainCaptions() const
+{
+    // Captions near the top (under the buttons) are left out. The bottom one belongs to the graph's
+    // lower edge: it is lifted above the frequency captions so it shows whole, and left out when
+    // that would put it on the caption above it.
+    std::vector<Caption> out;
     const auto& range = vyrEq::rangeOf (state.gainRange);
+    const int lowest = getHeight() - 12 - 12;
     for (float d = -range.range; d <= range.range + 0.01f; d += range.labelStep)
     {
         const float y = yOf (d);
         if (y < 34.0f)
             continue;
         const int whole = (int) std::lround (d);
-        const auto text = whole > 0 ? "+" + juce::String (whole) : juce::String (whole);
-        g.drawText (text, juce::Rectangle<int> (3, (int) y - 6, 28, 12), juce::Justification::centredLeft, false);
+        Caption c { whole > 0 ? "+" + juce::String (whole) : juce::String (whole),
+                    { 3, juce::jmin ((int) y - 6, lowest), 28, 12 }, juce::Justification::centredLeft };
+        if (! out.empty() && out.back().box.getY() < c.box.getBottom() && c.box.getY() < out.back().box.getBottom())
+            out.pop_back();
+        out.push_back (c);
     }
+    return out;
 }
 
 void EqGraph::paintHandles (juce::Graphics& g)

@@ -144,6 +144,7 @@ void EqPanel::mouseDown (const juce::MouseEvent& e)
         if (bandChipBounds[i].contains (p))
         {
             selectedBand = i;
+            graph.popupOpen = true;   // the user picked the band: its popup opens beside the handle
             rebuildKnobs();
             return;
         }

@@ -4,6 +4,9 @@
 #include "Ui/Foundation/VyrPainting.h"
 #include "Ui/Foundation/VyrTheme.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 const juce::String kFallbackFamily ("DejaVu Sans");
@@ -64,12 +67,107 @@ VyrLookAndFeel::~VyrLookAndFeel()
 
 namespace
 {
+// A typeface drawn as the framework draws it, except that a detached mark over a glyph (the dot of
+// "i" and "j", umlauts, the bar of "!") keeps at least one pixel row clear above the part below it.
+// The framework rasterises outlines without the font's own hinting, snapping only the baseline,
+// x-height and cap height (and lifting the x-height rather than lowering it); at small sizes the
+// half-pixel gap under the dot of DejaVu's "i" then fills with the anti-aliased edges of both, and
+// "Mid" reads "Mld". Widths, outlines and metrics are the wrapped typeface's own.
+class DotKeepingTypeface : public juce::Typeface
+{
+public:
+    explicit DotKeepingTypeface (juce::Typeface::Ptr wrapped)
+        : juce::Typeface (wrapped->getName(), wrapped->getStyle()), inner (std::move (wrapped)) {}
+
+    float getAscent() const override { return inner->getAscent(); }
+    float getDescent() const override { return inner->getDescent(); }
+    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
+    float getStringWidth (const juce::String& text) override { return inner->getStringWidth (text); }
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        inner->getGlyphPositions (text, glyphs, xOffsets);
+    }
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override { return inner->getOutlineForGlyph (glyphNumber, path); }
+    bool isSuitableForFont (const juce::Font& f) const override { return inner->isSuitableForFont (f); }
+    bool isHinted() const override { return inner->isHinted(); }
+
+    juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override
+    {
+        juce::Path path;
+        if (! inner->getOutlineForGlyph (glyphNumber, path) || path.isEmpty())
+            return nullptr;
+        inner->applyVerticalHintingTransform (fontHeight, path);
+        if (fontHeight > 3.0f && fontHeight < 25.0f) // the sizes the framework snaps; larger marks stand clear
+            path = keepMarksApart (path, fontHeight);
+        return new juce::EdgeTable (path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (1, 0), path, transform);
+    }
+
+    // The outline (in units of the font height, baseline at 0, y growing downwards) with every
+    // contour that lies wholly above another one it overlaps sideways lifted, where needed, until a
+    // whole pixel row stays clear between them (the glyph is drawn at a whole-pixel baseline).
+    static juce::Path keepMarksApart (const juce::Path& path, float fontHeight)
+    {
+        std::vector<juce::Path> contours;
+        for (juce::Path::Iterator i (path); i.next();)
+        {
+            if (i.elementType == juce::Path::Iterator::startNewSubPath || contours.empty())
+                contours.emplace_back();
+            auto& c = contours.back();
+            switch (i.elementType)
+            {
+                case juce::Path::Iterator::startNewSubPath: c.startNewSubPath (i.x1, i.y1); break;
+                case juce::Path::Iterator::lineTo: c.lineTo (i.x1, i.y1); break;
+                case juce::Path::Iterator::quadraticTo: c.quadraticTo (i.x1, i.y1, i.x2, i.y2); break;
+                case juce::Path::Iterator::cubicTo: c.cubicTo (i.x1, i.y1, i.x2, i.y2, i.x3, i.y3); break;
+                case juce::Path::Iterator::closePath: c.closeSubPath(); break;
+                default: break;
+            }
+        }
+        if (contours.size() < 2)
+            return path;
+
+        bool moved = false;
+        for (auto& mark : contours)
+        {
+            const auto m = mark.getBounds();
+            float lift = 0.0f;
+            for (const auto& other : contours)
+            {
+                const auto o = other.getBounds();
+                if (&other == &mark || m.getBottom() > o.getY() || m.getRight() <= o.getX() || o.getRight() <= m.getX())
+                    continue;
+                // The row boundary one row above the row the lower part starts in.
+                const float clearAbove = (std::floor (o.getY() * fontHeight + 0.01f) - 1.0f) / fontHeight;
+                lift = juce::jmax (lift, m.getBottom() - clearAbove);
+            }
+            if (lift > 0.0f)
+            {
+                mark.applyTransform (juce::AffineTransform::translation (0.0f, -lift));
+                moved = true;
+            }
+        }
+        if (! moved)
+            return path;
+        juce::Path out;
+        out.setUsingNonZeroWinding (path.isUsingNonZeroWinding());
+        for (const auto& c : contours)
+            out.addPath (c);
+        return out;
+    }
+
+private:
+    juce::Typeface::Ptr inner;
+};
+
 juce::Typeface::Ptr mappedTypeface (const juce::Font& font)
 {
     const auto [family, style] = VyrLookAndFeel::resolveFace (font);
-    if (family.startsWithChar ('<'))
-        return juce::Font::getDefaultTypefaceForFont (font);
-    return juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, font.getHeight()));
+    juce::Typeface::Ptr face = family.startsWithChar ('<')
+                                   ? juce::Font::getDefaultTypefaceForFont (font)
+                                   : juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, font.getHeight()));
+    if (face == nullptr)
+        return face;
+    return new DotKeepingTypeface (face);
 }
 }
 

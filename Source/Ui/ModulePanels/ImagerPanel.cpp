@@ -161,8 +161,12 @@ void ImagerPanel::resized()
 
     const int colX = leftW + m + 8, rW = juce::jmax (rightW - 16, 0);
     const int bh = juce::jmin (bH, 24), a = juce::jmin (rW, 36);
-    lrButton.setBounds (colX, top, a, bh);
-    msButton.setBounds (colX + a, top, juce::jmin (rW - a, 36), bh);
+    // The segments leave room on their left for the "INPUT" caption, which would otherwise run
+    // into the scope's frame.
+    const int captionW = (int) std::ceil (inputCaptionFont().getStringWidthFloat ("INPUT"));
+    const int segX = juce::jlimit (colX, juce::jmax (colX, colX + rW - 2 * a), gonio.getRight() + 6 + captionW + 2);
+    lrButton.setBounds (segX, top, a, bh);
+    msButton.setBounds (segX + a, top, juce::jmin (rW - a, 36), bh);
 
     int rem = bH - bh;
     auto take = [&rem] (int want) { const int n = juce::jmin (rem, want); rem -= n; return n; };
@@ -173,6 +177,28 @@ void ImagerPanel::resized()
     const int y3 = y2 + k2;
     range.setBounds (leftW + m + 12, y3, juce::jmax (rightW - 16, 8) - 8, s);
     mixKnob->setBounds (colX + (rW - 64) / 2, y3 + s + g2 - (76 - k3) / 2, 64, 76);
+}
+
+juce::Font ImagerPanel::inputCaptionFont() { return vyrPanel::font (9.0f, false, 0.08f); }
+juce::Font ImagerPanel::scaleCaptionFont() { return vyrPanel::font (8.0f); }
+
+juce::Rectangle<int> ImagerPanel::inputCaptionArea() const
+{
+    const auto lr = lrButton.getBounds();
+    return { lr.getX() - 40, lr.getY() + 4, 38, 16 };
+}
+
+int ImagerPanel::widthReadoutX() const
+{
+    const int wideW = (int) std::ceil (scaleCaptionFont().getStringWidthFloat ("wide"));
+    return range.getX() + juce::jmax (20, wideW + 6);
+}
+
+int ImagerPanel::centreReadoutX() const
+{
+    const int mid = range.getX() + range.getWidth() / 2;
+    const int monoHalf = (int) std::ceil (scaleCaptionFont().getStringWidthFloat ("mono") / 2.0f);
+    return mid + juce::jmax (8, monoHalf + 6);
 }
 
 void ImagerPanel::paint (juce::Graphics& g)
@@ -208,8 +234,8 @@ void ImagerPanel::paint (juce::Graphics& g)
 
     const auto lr = lrButton.getBounds(), ms = msButton.getBounds();
     g.setColour (whiteA (0x80));
-    g.setFont (vyrPanel::font (9.0f, false, 0.08f));
-    g.drawText ("INPUT", I (lr.getX() - 40, lr.getY() + 4, 38, 16), juce::Justification::centredRight, false);
+    g.setFont (inputCaptionFont());
+    g.drawText ("INPUT", inputCaptionArea(), juce::Justification::centredRight, false);
     g.drawText ("XOVER", I (ms.getRight() + 12, lr.getY() + 4, 44, 16), juce::Justification::centredLeft, false);
     g.setColour (Colour (0xff5eead4));
     g.setFont (vyrPanel::font (11.0f));
@@ -226,7 +252,7 @@ void ImagerPanel::paint (juce::Graphics& g)
     g.drawText (signedTwo (lo) + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\xa6 ")) + signedTwo (hi),
                 I (rg.getRight() - 120, rg.getY() - 14, 120, 12), juce::Justification::centredRight, false);
 
-    g.setFont (vyrPanel::font (8.0f));
+    g.setFont (scaleCaptionFont());
     g.setColour (whiteA (0x66));
     g.drawText ("-3", I (rg.getX(), rg.getBottom(), 24, 10), juce::Justification::centredLeft, false);
     g.drawText ("0", I (rg.getX() + rg.getWidth() / 2 - 10, rg.getBottom(), 20, 10), juce::Justification::centred, false);
@@ -242,11 +268,13 @@ void ImagerPanel::paint (juce::Graphics& g)
     g.fillRect (rg.getX(), M - 42, rg.getWidth(), 1);
     g.setFont (vyrPanel::font (10.0f));
     g.setColour (whiteA (0x80));
-    g.drawText ("Width", I (rg.getX() + 20, M - 36, 50, 12), juce::Justification::centredLeft, false);
-    g.drawText ("Centre (Direction)", I (mid + 8, M - 36, 120, 12), juce::Justification::centredLeft, false);
+    const int wx = widthReadoutX();
+    g.drawText ("Width", I (wx, M - 36, 50, 12), juce::Justification::centredLeft, false);
+    const int cx = centreReadoutX();
+    g.drawText ("Centre (Direction)", I (cx, M - 36, 120, 12), juce::Justification::centredLeft, false);
     g.setColour (Colour (kAccent));
-    g.drawText (juce::String ((hi - lo) / 2.0f, 2) + "x", I (rg.getX() + 20, M - 24, 50, 14), juce::Justification::centredLeft, false);
-    g.drawText (signedTwo ((lo + hi) / 2.0f), I (mid + 8, M - 24, 80, 14), juce::Justification::centredLeft, false);
+    g.drawText (juce::String ((hi - lo) / 2.0f, 2) + "x", I (wx, M - 24, 50, 14), juce::Justification::centredLeft, false);
+    g.drawText (signedTwo ((lo + hi) / 2.0f), I (cx, M - 24, 80, 14), juce::Justification::centredLeft, false);
     g.setColour (whiteA (0x33));
     g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")), I (mid - 6, M - 28, 12, 14), juce::Justification::centred, false);
 

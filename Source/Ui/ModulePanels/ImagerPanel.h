@@ -28,6 +28,16 @@ public:
     void resized() override;
     void tick() { timerCallback(); }
 
+    // Where the "INPUT" caption is drawn: right-aligned, ending 2 px before the LR segment.
+    juce::Rectangle<int> inputCaptionArea() const;
+    // Left edges of the width readouts ("Width" and its value) and the centre readouts ("Centre
+    // (Direction)" and its value): clear of the range's "wide" caption at its left end and of its
+    // "mono" caption centred under it.
+    int widthReadoutX() const;
+    int centreReadoutX() const;
+    static juce::Font inputCaptionFont();
+    static juce::Font scaleCaptionFont();
+
     static constexpr juce::uint32 kAccent = 0xff5eead4;
 
     VyrAudioProcessor& processor;

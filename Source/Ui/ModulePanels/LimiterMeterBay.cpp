@@ -17,6 +17,8 @@ using F = juce::Rectangle<float>;
 constexpr juce::uint32 kGr = 0xfffbbf24;
 constexpr juce::uint32 kInfo = 0xff22d3ee;
 constexpr juce::uint32 kCaption = 0xffb4bcc6;
+// Height of the loudness values, as the loudness cells draw them when there is room.
+constexpr float kLoudnessValueHeight = 11.0f;
 
 // The framework's one-decimal text: half away from zero, a minus kept on a negative that rounds to 0.
 juce::String fixed1 (float v) { return juce::String (v, 1); }
@@ -361,7 +363,9 @@ void LimiterMeterBay::paintLoudness (juce::Graphics& g, F box, const Reading& r)
     const auto titleInt = titleRect.toNearestInt();
     const int rw = juce::jmin (titleInt.getWidth(), 70);
     resetRect = { titleInt.getRight() - rw, titleInt.getY(), rw, titleInt.getHeight() };
-    infoDotRect = F ((float) resetRect.getX() - 24.0f, (float) titleInt.getY() - 3.0f, 18.0f, 18.0f);
+    // The help dot stays inside the title row: grown past it, it would sit on the "INT" caption
+    // of the cells below.
+    infoDotRect = F ((float) resetRect.getX() - 6.0f - th, (float) titleInt.getY(), th, th);
     vyrMeter::paintInfoDot (g, infoDotRect, Colour (kInfo));
     g.setColour (Colour (0xff9aa3ae));
     g.setFont (vyrPanel::font (7.0f, false, 0.08f));
@@ -384,12 +388,36 @@ void LimiterMeterBay::paintLoudness (juce::Graphics& g, F box, const Reading& r)
     {
         const float cw = i < 3 ? juce::jmin (remaining, bw / 4.0f) : remaining;
         const float lh = juce::jmin (ch, 10.0f);
+        const auto captionFont = vyrPanel::font (7.0f, false, 0.06f);
+        auto& cell = loudnessCells[i];
+        cell.value = cells[i].value;
+        juce::Justification captionJust = juce::Justification::centred, valueJust = juce::Justification::centred;
+        if (ch - lh >= kLoudnessValueHeight)
+        {
+            // Caption above its value.
+            cell.captionArea = F (cx, cy, cw, lh);
+            cell.valueArea = F (cx, cy + lh, cw, ch - lh);
+        }
+        else
+        {
+            // A box too low for two rows (the single-effect page's bay) puts each caption beside
+            // its value, so the value is not drawn across the box's lower edge.
+            const float capW = juce::jmin (std::ceil (captionFont.getStringWidthFloat (cells[i].caption)) + 2.0f, cw * 0.5f);
+            cell.captionArea = F (cx + 3.0f, cy, capW, ch);
+            cell.valueArea = F (cx + 3.0f + capW, cy, juce::jmax (cw - capW - 7.0f, 0.0f), ch);
+            captionJust = juce::Justification::centredLeft;
+            valueJust = juce::Justification::centredRight;
+        }
+        // A value wider than its place (a loud "-100.0" in a narrow bay) takes a smaller font
+        // rather than run into its neighbour.
+        cell.valueFont = vyrMeter::fontToFit (vyrPanel::font (juce::jmin (kLoudnessValueHeight, juce::jmax (cell.valueArea.getHeight(), 7.0f)), true),
+                                              cell.value, cell.valueArea.getWidth() - 4.0f, 7.0f);
         g.setColour (Colour (kCaption));
-        g.setFont (vyrPanel::font (7.0f, false, 0.06f));
-        g.drawText (cells[i].caption, F (cx, cy, cw, lh), juce::Justification::centred, false);
+        g.setFont (captionFont);
+        g.drawText (cells[i].caption, cell.captionArea, captionJust, false);
         g.setColour (cells[i].colour);
-        g.setFont (vyrPanel::font (11.0f, true));
-        g.drawText (cells[i].value, F (cx, cy + lh, cw, ch - lh), juce::Justification::centred, false);
+        g.setFont (cell.valueFont);
+        g.drawText (cell.value, cell.valueArea, valueJust, false);
         cx += cw;
         remaining -= cw;
     }

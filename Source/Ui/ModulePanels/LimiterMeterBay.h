@@ -75,6 +75,14 @@ public:
     juce::Rectangle<int> resetRect;
     juce::Rectangle<int> inMeterRect, outMeterRect, grMeterRect, historyRect, readoutRect;
     juce::Rectangle<float> infoDotRect;
+    // The loudness cells (MOM, SHORT, INT, LRA) as the last paint laid them out.
+    struct LoudnessCell
+    {
+        juce::Rectangle<float> captionArea, valueArea;
+        juce::String value;
+        juce::Font valueFont;
+    };
+    LoudnessCell loudnessCells[4];
 
 private:
     struct Reading;

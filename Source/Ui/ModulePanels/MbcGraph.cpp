@@ -289,14 +289,15 @@ void MbcGraph::paintCrossovers (juce::Graphics& g, const vyrMbc::State& s)
         const bool dragged = dragKind == crossover && dragIndex == i, hovered = hoverKind == crossover && hoverIndex == i;
         const float lw = dragged || hovered ? 2.0f : 1.2f, r = dragged ? 7.0f : 5.0f;
         g.setColour (Colour (dragged || hovered ? 0xf2ffffff : 0x8cffffff));
-        g.fillRect (x - lw / 2.0f, 0.0f, lw, H);
+        const auto mark = vyrMbc::graphCrossover (x, H);
+        g.fillRect (x - lw / 2.0f, mark.lineTop, lw, mark.lineBottom - mark.lineTop);
         g.setColour (juce::Colours::white);
         g.fillEllipse (x - r, H / 2.0f - r, 2.0f * r, 2.0f * r);
         g.setColour (Colour (0xff4ade80));
         g.drawEllipse (x - r, H / 2.0f - r, 2.0f * r, 2.0f * r, 2.0f);
         g.setColour (Colour (0xd9ffffff));
         g.setFont (vyrPanel::font (8.0f, true));
-        g.drawText (vyrMbc::crossoverCaption (s.xover[i]), juce::Rectangle<int> ((int) x - 22, (int) H - 12, 44, 10), juce::Justification::centred, false);
+        g.drawText (vyrMbc::crossoverCaption (s.xover[i]), mark.caption, juce::Justification::centred, false);
     }
 }
 

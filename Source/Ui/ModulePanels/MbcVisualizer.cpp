@@ -51,6 +51,24 @@ juce::String crossoverCaption (float hz)
         return (std::fmod (hz, 1000.0f) >= 0.5f ? juce::String (hz / 1000.0f, 1) : juce::String (juce::roundToInt (hz / 1000.0f))) + "k";
     return juce::String (juce::roundToInt (hz));
 }
+
+CrossoverMark analyserCrossover (float x, float height) noexcept
+{
+    CrossoverMark m;
+    m.caption = { (int) x - 20, 2, 40, 10 };
+    m.lineTop = juce::jmin ((float) m.caption.getBottom() + 1.0f, height);
+    m.lineBottom = height;
+    return m;
+}
+
+CrossoverMark graphCrossover (float x, float height) noexcept
+{
+    CrossoverMark m;
+    m.caption = { (int) x - 22, (int) height - 12, 44, 10 };
+    m.lineTop = 0.0f;
+    m.lineBottom = juce::jmax ((float) m.caption.getY() - 1.0f, 0.0f);
+    return m;
+}
 }
 
 //==============================================================================
@@ -171,10 +189,11 @@ void MbcVisualizer::paint (juce::Graphics& g)
         {
             const float x = vyrMbc::freqToX (s.xover[k], W);
             g.setColour (juce::Colour (0x66ffffff));
-            g.drawDashedLine (juce::Line<float> (x, 0.0f, x, H), dashes, 2, 1.0f);
+            const auto mark = vyrMbc::analyserCrossover (x, H);
+            g.drawDashedLine (juce::Line<float> (x, mark.lineTop, x, mark.lineBottom), dashes, 2, 1.0f);
             g.setColour (juce::Colour (0xccffffff));
             g.setFont (vyrPanel::font (8.0f, true));
-            g.drawText (vyrMbc::crossoverCaption (s.xover[k]), juce::Rectangle<int> ((int) x - 20, 2, 40, 10), juce::Justification::centred, false);
+            g.drawText (vyrMbc::crossoverCaption (s.xover[k]), mark.caption, juce::Justification::centred, false);
         }
     }
     if (! s.enabled)

@@ -26,6 +26,17 @@ float bandHi (const State&, int band) noexcept;
 int bandOfFreq (const State&, float hz) noexcept;
 // "343", "2.8k", "8k".
 juce::String crossoverCaption (float hz);
+
+// A crossover as drawn at x: its caption's box and the part of its vertical line beside the
+// caption, which stops short of the caption so the line never runs through the numbers. The
+// analyser captions its crossovers along the top edge, the editor graph along the bottom edge.
+struct CrossoverMark
+{
+    juce::Rectangle<int> caption;
+    float lineTop = 0.0f, lineBottom = 0.0f;
+};
+CrossoverMark analyserCrossover (float x, float height) noexcept;
+CrossoverMark graphCrossover (float x, float height) noexcept;
 }
 
 // The multiband analyser: 96 logarithmic bars of the chain's output spectrum from 30 Hz to 18 kHz,

@@ -35,6 +35,10 @@ public:
         desktop = 1
     };
 
+    // Height of the strip above a single-page product's page that holds the Standalone app's
+    // settings and full-screen buttons; the editor grows by it there.
+    static constexpr int kWindowStripHeight = 36;
+
     explicit AppShell (VyrAudioProcessor&);
     ~AppShell() override;
 

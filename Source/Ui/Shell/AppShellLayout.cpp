@@ -156,26 +156,28 @@ void AppShell::resized()
         for (auto& t : tabButtons)
             t.setVisible (false);
 
+        // The app's window buttons get a strip of their own above the page: over the page they
+        // would cover its power and help buttons, which sit in the same corner.
+        int top = 0;
         if (standalone)
         {
             fullscreenButton.setBounds (W - 40, 8, 28, 24);
             settingsButton.setBounds (W - 76, 8, 28, 24);
+            top = juce::jmin (H, kWindowStripHeight);
         }
+        const juce::Rectangle<int> pageArea (0, top, W, clamp0 (H - top));
         if (product == vyrProducts::signalUtility && utilityView != nullptr)
         {
             studio.setVisible (false);
             utilityView->setVisible (true);
-            utilityView->setBounds (0, 0, W, H);
+            utilityView->setBounds (pageArea);
         }
         else
         {
             moveIntoShell (studio);
             studio.setVisible (true);
-            studio.setBounds (0, 0, W, H);
+            studio.setBounds (pageArea);
         }
-        // The window buttons sit over the page's top-right corner: keep them reachable.
-        fullscreenButton.toFront (false);
-        settingsButton.toFront (false);
         return;
     }
 

@@ -55,14 +55,15 @@ void AppShell::paint (juce::Graphics& g)
     vyrFillPageBackground (g, getLocalBounds(), processor.themeIndex.load (std::memory_order_acquire));
     if (layoutMode == desktop)
         paintDesktopHeader (g);
-    else if (standalone && processor.product != vyrProducts::quarn)
-        paintWindowFrame (g);
+    else if (standalone && processor.product == vyrProducts::fullChain)
+        paintWindowFrame (g); // the frame around the full chain's tabbed pages; a single-effect
+                              // page fills the window under its own strip instead
 }
 
 void AppShell::paintOverChildren (juce::Graphics& g)
 {
     // Outside the frame and the desktop header nothing else draws the window buttons, so they
-    // get the frame's look here, above the page they sit on.
+    // get the frame's look here, in the strip above the page.
     if (standalone && (processor.product != vyrProducts::fullChain))
         paintCornerButtons (g);
 }

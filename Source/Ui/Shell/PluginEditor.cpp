@@ -87,8 +87,10 @@ VyrAudioProcessorEditor::VyrAudioProcessorEditor (VyrAudioProcessor& p)
     }
     else
     {
+        // The page keeps its 855 by 470 in every host; the Standalone app adds the strip that
+        // holds its window buttons above it.
         setResizable (false, false);
-        setSize (855, 470);
+        setSize (855, 470 + (isStandalone() ? AppShell::kWindowStripHeight : 0));
     }
 
     grabFocusIfShowing();

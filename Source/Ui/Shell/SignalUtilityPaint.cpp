@@ -1,6 +1,7 @@
 #include "Ui/Shell/SignalUtilityPanel.h"
 
 #include "Core/PluginProcessor.h"
+#include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Foundation/VyrLucide.h"
 #include "Ui/Foundation/VyrPainting.h"
 #include "Ui/Foundation/VyrTheme.h"
@@ -326,15 +327,29 @@ void SignalUtilityPanel::paintReadout (juce::Graphics& g) const
         const float gap = juce::jmax (0.0f, juce::jmin (rem, 4.0f));
         y += gap, rem -= gap;
     }
-    const float half = std::floor (Wd / 2.0f);
-    const juce::Rectangle<float> leftHalf (x, y, half, juce::jmax (rem, 0.0f)), rightHalf (x + half, y, Wd - half, juce::jmax (rem, 0.0f));
-    g.setFont (juce::Font (10.0f));
     for (int ch = 0; ch < 2; ++ch)
     {
-        const auto area = rounded (ch == 0 ? leftHalf : rightHalf);
+        const auto cell = rmsCell (ch, { x, y, Wd, juce::jmax (rem, 0.0f) });
+        g.setFont (cell.font);
         g.setColour (whiteA (0x66));
-        g.drawText (ch == 0 ? "L RMS" : "R RMS", area, juce::Justification::centredLeft, true);
+        g.drawText (cell.label, rounded (cell.area), juce::Justification::centredLeft, true);
         g.setColour (whiteA (0xcc));
-        g.drawText (levelText (proc.utilRmsDb[ch].load()), area, juce::Justification::centredRight, true);
+        g.drawText (cell.value, rounded (cell.area), juce::Justification::centredRight, true);
     }
+}
+
+SignalUtilityPanel::RmsCell SignalUtilityPanel::rmsCell (int channel, juce::Rectangle<float> line) const
+{
+    // The line's two halves keep a gap between them, so the left value never runs into "R RMS";
+    // a half too narrow for its label and value takes a smaller font.
+    const float half = std::floor (line.getWidth() / 2.0f);
+    const float gap = juce::jmin (kRmsGap, half);
+    RmsCell cell;
+    cell.area = channel == 0 ? juce::Rectangle<float> (line.getX(), line.getY(), half - gap / 2.0f, line.getHeight())
+                             : juce::Rectangle<float> (line.getX() + half + gap / 2.0f, line.getY(),
+                                                       juce::jmax (line.getWidth() - half - gap / 2.0f, 0.0f), line.getHeight());
+    cell.label = channel == 0 ? "L RMS" : "R RMS";
+    cell.value = levelText (proc.utilRmsDb[juce::jlimit (0, 1, channel)].load());
+    cell.font = vyrMeter::fontToFit (juce::Font (10.0f), cell.label + "  " + cell.value, rounded (cell.area).getWidth(), 7.0f);
+    return cell;
 }

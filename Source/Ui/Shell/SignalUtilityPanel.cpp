@@ -285,17 +285,36 @@ void SignalUtilityPanel::updateUtilityEnabledChrome()
         k->light = light;
 }
 
+int SignalUtilityPanel::matchingPreset() const
+{
+    const auto near = [] (float a, float b) { return std::abs (a - b) <= 1.0e-3f * juce::jmax (1.0f, std::abs (b)); };
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto& row = kUtilPresets[i];
+        if (proc.utilWave.load() == row.wave && near (proc.utilFreq.load(), row.frequency) && near (proc.utilLevelDb.load(), row.level)
+            && near (proc.utilDuty.load(), row.duty) && proc.utilAntiAlias.load() == row.antiAlias
+            && proc.utilDecorrelated.load() == row.decorrelated && proc.utilStereo.load() == row.stereo
+            && near (proc.utilSweepStart.load(), row.sweepStart) && near (proc.utilSweepEnd.load(), row.sweepEnd)
+            && near (proc.utilSweepDur.load(), row.duration) && proc.utilSweepLog.load() == row.logSweep)
+            return i + 1;
+    }
+    return 0;
+}
+
 void SignalUtilityPanel::timerCallback()
 {
     const int v = proc.stateVersion.load();
     if (v != lastStateVersion)
     {
         lastStateVersion = v;
-        presetBox.setSelectedId (3, juce::dontSendNotification);
         syncUtilityFromProc();
         resized();
         repaint();
     }
+    // The box names a preset only while the generator holds its settings: once the waveform, a
+    // knob or a switch moves away from them (or a recalled state holds other settings) it is empty.
+    if (presetBox.getSelectedId() != matchingPreset())
+        presetBox.setSelectedId (matchingPreset(), juce::dontSendNotification);
     if (vyrVisibleInScroll (*this))
         repaint();
 }

@@ -42,6 +42,19 @@ public:
     // Applies preset id 1..11 (other ids change nothing).
     void applyPreset (int id);
 
+    // The preset (1..11) whose settings the generator holds now, 0 when it holds none of them.
+    int matchingPreset() const;
+
+    // One half of the readout box's RMS line: where it sits, its texts and the font they share.
+    struct RmsCell
+    {
+        juce::Rectangle<float> area;
+        juce::String label, value;
+        juce::Font font;
+    };
+    static constexpr float kRmsGap = 12.0f;
+    RmsCell rmsCell (int channel, juce::Rectangle<float> line) const;
+
     // "A4", "B5", "C4": the nearest note of a frequency.
     static juce::String utilNoteOf (float hz);
     // Inset of the content by identity.
