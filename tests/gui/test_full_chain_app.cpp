@@ -217,7 +217,13 @@ TEST (FullChainApp, PlugInFrameFillsTheWindowAtEverySize)
     AppEditor app;
     auto& e = *app.editor;
     auto& shell = app.shell();
-    juce::DocumentWindow window ("Tolvaren", juce::Colours::black, 0);
+    // The app's window, put on the desktop the way the test desk puts its components there.
+    struct AppWindow : juce::DocumentWindow
+    {
+        using juce::DocumentWindow::DocumentWindow;
+        int getDesktopWindowStyleFlags() const override { return juce::ComponentPeer::windowIsTemporary; }
+    };
+    AppWindow window ("Tolvaren", juce::Colours::black, 0);
     window.setUsingNativeTitleBar (false);
     window.setTitleBarHeight (0);
     window.setContentNonOwned (&e, true);
