@@ -90,6 +90,7 @@ function(vyr_add_product_plugin shared_target number)
   if(TARGET ${target}_LV2 AND VYR_LV2_ENTRY)
     target_sources(${target}_LV2 PRIVATE "${VYR_LV2_ENTRY}")
   endif()
+  vyr_use_standalone_app(${target})
   vyr_fix_lv2_scale_points(${target})
 endfunction()
 

@@ -14,6 +14,7 @@
 #include "XInput.h"
 
 #include "Model/QuarnPresets.h"
+#include "Ui/Shell/AudioSettingsWindow.h"
 #include "Ui/Shell/PluginEditor.h"
 #include "Ui/Shell/TransportStrip.h"
 #include "Ui/Studio/MasteringStudioPanel.h"
@@ -275,6 +276,43 @@ public:
     return ::testing::AssertionSuccess();
 }
 
+// The size of the window a menu opens in when shown here, with the look-and-feel the app's
+// menus use (the editor's, which is the default while one lives).
+juce::Rectangle<int> menuWindowShownHere (juce::PopupMenu menu)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component*> before;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        before.add (desktop.getComponent (i));
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 300, 300, 1, 1 }));
+    juce::Rectangle<int> size;
+    waitFor ([&]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); ! before.contains (c) && c->isVisible())
+                size = c->getLocalBounds();
+        return ! size.isEmpty();
+    }, kStepLimitMs);
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    return size;
+}
+
+// The framework's own Options menu: its save and load items restore nothing in an app that
+// starts fresh every time.
+juce::PopupMenu frameworkOptionsMenu()
+{
+    juce::PopupMenu m;
+    m.addItem (1, "Audio/MIDI Settings...");
+    m.addSeparator();
+    m.addItem (2, "Save current state...");
+    m.addItem (3, "Load a saved state...");
+    m.addSeparator();
+    m.addItem (4, "Reset to default state");
+    return m;
+}
+
 void saveForReview (const juce::Image& image, const char* name)
 {
     if (auto* dir = std::getenv ("VYR_RENDER_DIR"); dir != nullptr && image.isValid())
@@ -382,6 +420,33 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
                                                 << here.editor->getHeight() << " editor (the window: " << screen.lastSeen.toString()
                                                 << "):\n"
                                                 << app.output();
+
+    // 0. The window's Options menu holds what works in an app that starts fresh: the audio
+    // settings and the reset, no saving or loading of states. It opens at the pointer; Escape
+    // closes it.
+    {
+        const auto ours = menuWindowShownHere (vyrStandaloneOptionsMenu());
+        const auto framework = menuWindowShownHere (frameworkOptionsMenu());
+        ASSERT_FALSE (ours.isEmpty());
+        ASSERT_NE (ours.getHeight(), framework.getHeight()) << "the two menus must look different";
+        const auto optionsMenu = vyrStandaloneOptionsMenu();
+        for (juce::PopupMenu::MenuItemIterator it (optionsMenu); it.next();)
+            EXPECT_FALSE (it.getItem().text == "Save current state..." || it.getItem().text == "Load a saved state...");
+        const auto options = screen.lastSeen.getPosition() + juce::Point<int> (38, 14);
+        screen.clickAt (options);
+        XPointer::Hit menu;
+        waitFor ([&] { return (menu = input.windowAt (options + juce::Point<int> (8, 8))).window != screen.window && menu.window != 0; },
+                 kStepLimitMs);
+        EXPECT_EQ (menu.width, ours.getWidth()) << "the Options menu is not the app's own";
+        EXPECT_EQ (menu.height, ours.getHeight()) << "the Options menu is not the app's own (the framework's is " << framework.getHeight()
+                                                  << " high)";
+        // A click on the title bar away from the button closes the menu and does nothing else.
+        auto menuGone = [&] { return input.windowAt (options + juce::Point<int> (8, 8)).window == screen.window; };
+        input.key ("Escape");
+        if (! waitFor (menuGone, kStepLimitMs / 6))
+            screen.clickAt (screen.lastSeen.getPosition() + juce::Point<int> (screen.lastSeen.getWidth() / 2, 14));
+        EXPECT_TRUE (waitFor (menuGone, kStepLimitMs)) << "the menu stays open";
+    }
 
     // 1. The plug-in layout, whose tabs hold the studio and output pages.
     screen.click (here.areaOf (shell.plugInButton));

@@ -320,16 +320,18 @@ TEST (MasteredPath, SectionFollowPostsSectionsAndBlendsInGlides)
     EXPECT_EQ (p.pendingSection.exchange (-1), 0);
     EXPECT_FALSE (p.sectionBlendActive);
 
-    at (0.2);   // centre of the first glide window (half-width 0.35 x 0.18 = 0.063)
+    // Centre of the first glide window. Its reach toward the next boundary is half the section
+    // between them (0.1), so the two glides never overlap: half-width 0.35 x 0.1 = 0.035.
+    at (0.2);
     EXPECT_TRUE (p.sectionBlendActive);
     EXPECT_NEAR (p.sectionBlendAmount, 0.5f, 1.0e-4f);
     EXPECT_EQ (p.sectionBlendFrom, 0);
     EXPECT_EQ (p.sectionBlendTo, 1);
     EXPECT_EQ (p.pendingSection.load(), -1) << "no post inside a window once a section was posted";
 
-    at (0.262);
+    at (0.234);
     EXPECT_TRUE (p.sectionBlendActive);
-    at (0.264);
+    at (0.236);
     EXPECT_FALSE (p.sectionBlendActive);
     EXPECT_EQ (p.pendingSection.exchange (-1), 1);
     at (0.4 + 0.07);   // just after the second window: section 2

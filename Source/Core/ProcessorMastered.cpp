@@ -4,6 +4,7 @@
 #include "Model/QuarnPresets.h"
 #include "Model/FactoryPresets.h"
 #include "Live/SectionBlend.h"
+#include "Live/SectionGeometry.h"
 
 namespace
 {
@@ -182,8 +183,7 @@ void VyrAudioProcessor::followSections (const VyrSectionMastering& sec, float p)
         for (int b = 0; b <= count - 2; ++b)
         {
             const float c = cue (b);
-            const float reach = std::min ({ 0.18f, c - cue (b - 1), cue (b + 1) - c });
-            const float h = juce::jlimit (0.0f, 1.0f, sec.glides[b]) * reach;
+            const float h = vyrSection::glideHalfWidth (sec.cues, sec.glides, count, b);
             if (! (h > 0.001f))
                 continue;
             if (p < c - h || p > c + h)

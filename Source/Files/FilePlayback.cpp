@@ -51,6 +51,8 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     transport.setSource (nullptr);
     fileLoaded = false;
     readerSource.reset();
+    // The output's loudness readings belong to one song: the new one starts them afresh.
+    resetLoudness();
 
     overviewMin = std::move (summary.overviewMin);
     overviewMax = std::move (summary.overviewMax);

@@ -1,8 +1,23 @@
 #include "Live/SectionAutomation.h"
+#include "Live/SectionGeometry.h"
 #include "Model/TextNumbers.h"
 
 namespace vyrSection
 {
+void segmentControls (const VyrAutoPt& a, const VyrAutoPt& b, float (&t)[4], float (&v)[4]) noexcept
+{
+    const float d = std::max (b.t - a.t, 0.0f);
+    const float delta = b.value - a.value;
+    t[0] = a.t;
+    v[0] = a.value;
+    t[1] = a.t + (a.hasOut ? juce::jlimit (0.0f, d, a.outT) : d / 3.0f);
+    v[1] = a.value + (a.hasOut ? a.outV : delta / 3.0f);
+    t[2] = b.t + (b.hasIn ? juce::jlimit (-d, 0.0f, b.inT) : -d / 3.0f);
+    v[2] = b.value + (b.hasIn ? b.inV : -delta / 3.0f);
+    t[3] = b.t;
+    v[3] = b.value;
+}
+
 float sampleAutomation (const std::vector<VyrAutoPt>& points, float position) noexcept
 {
     if (points.empty())
@@ -26,15 +41,10 @@ float sampleAutomation (const std::vector<VyrAutoPt>& points, float position) no
         if (a.step)
             return a.value;
 
-        const float d = std::max (b.t - a.t, 1.0e-6f);
-        const float delta = b.value - a.value;
-        const float oT = a.hasOut ? a.outT : d / 3.0f;
-        const float oV = a.hasOut ? a.outV : delta / 3.0f;
-        const float iT = b.hasIn ? b.inT : -d / 3.0f;
-        const float iV = b.hasIn ? b.inV : -delta / 3.0f;
-
-        const float x0 = a.t, x1 = a.t + oT, x2 = b.t + iT, x3 = b.t;
-        const float y0 = a.value, y1 = a.value + oV, y2 = b.value + iV, y3 = b.value;
+        float ct[4], cv[4];
+        segmentControls (a, b, ct, cv);
+        const float x0 = ct[0], x1 = ct[1], x2 = ct[2], x3 = ct[3];
+        const float y0 = cv[0], y1 = cv[1], y2 = cv[2], y3 = cv[3];
         auto bez = [] (float p0, float p1, float p2, float p3, float s)
         {
             const float u = 1.0f - s;
@@ -107,6 +117,42 @@ void decodeAutomation (const juce::String& text, std::vector<VyrAutoPt>& points)
 
     if (read.size() >= 2)
         points = std::move (read);
+}
+
+float glideHalfWidth (const float (&cues)[6], const float (&glides)[6], int count, int b) noexcept
+{
+    const int n = juce::jlimit (1, 7, count);
+    if (b < 0 || b > n - 2)
+        return 0.0f;
+    const float c = cues[b];
+    const float before = b == 0 ? c : 0.5f * (c - cues[b - 1]);
+    const float after = b == n - 2 ? 1.0f - c : 0.5f * (cues[b + 1] - c);
+    return juce::jlimit (0.0f, 1.0f, glides[b]) * std::max (0.0f, std::min ({ 0.18f, before, after }));
+}
+
+void followBoundary (std::vector<VyrAutoPt>& points, float lo, float from, float to, float hi) noexcept
+{
+    if (! (lo < from && from < hi && lo < to && to < hi) || from == to)
+        return;
+    // The transition around the boundary moves whole (a window as wide as the lanes' transitions
+    // are, where the neighbours leave room); the rest of each section stretches or shrinks.
+    const float r = std::max (0.0f, std::min ({ 0.06f, 0.5f * (from - lo), 0.5f * (hi - from), 0.5f * (to - lo), 0.5f * (hi - to) }));
+    const float below = ((to - r) - lo) / ((from - r) - lo), above = (hi - (to + r)) / (hi - (from + r));
+    for (auto& p : points)
+    {
+        if (! (lo < p.t && p.t < hi))
+            continue;
+        float scale = 1.0f;
+        if (p.t < from - r)
+            scale = below, p.t = lo + (p.t - lo) * below;
+        else if (p.t <= from + r)
+            p.t += to - from;
+        else
+            scale = above, p.t = hi - (hi - p.t) * above;
+        // The handles keep their share of the stretched span (only their time stretches).
+        p.outT *= scale;
+        p.inT *= scale;
+    }
 }
 
 void automationPlanes (std::vector<VyrAutoPt>& points, const std::vector<float>& values, const std::array<float, 6>& cues, int count)

@@ -475,7 +475,7 @@ TEST (SectionLanes, ValueLabelsNeedRoomForTheRange)
             const auto img = render (lane);
             const int y = juce::roundToInt (lane.yOf (lane.vmin()));
             int n = 0;
-            for (int x = 400 - 44; x < 400 - 6; ++x)
+            for (int x = 400 - 66; x < 400 - 24; ++x)
                 for (int dy = -2; dy <= 2; ++dy)
                 {
                     const auto c = img.getPixelAt (x, y + dy);
@@ -808,6 +808,7 @@ TEST (SectionPage, RendersWithASongSectionsAndEditedLanes)
         proc->themeIndex = identity;
         juce::SharedResourcePointer<VyrLookAndFeel> lnf;
         SectionMasteringPanel page (*proc);
+        page.setLookAndFeel (&lnf.get()); // as inside the editor
         page.setSize (1200, 640);
         proc->section.count = 4;
         page.detect();
@@ -818,6 +819,7 @@ TEST (SectionPage, RendersWithASongSectionsAndEditedLanes)
         page.effectLane.toggleSegment (0);
         page.zoomWindow = { 0.04f, 0.92f };
         savePng (render (page), "section-page-identity-" + juce::String (identity));
+        page.setLookAndFeel (nullptr);
     }
 }
 

@@ -340,7 +340,8 @@ TEST (StudioPage, MediumAndTargetChipsMapBothWaysAndTellTheTarget)
     StudioFixture f;
     Desk desk (f.page);
     auto& p = *f.proc;
-    const int expectedTarget[8] = { 0, 1, 4, 2, 3, 2, 2, 2 };
+    // Video (-18) and Club (-8) have no option of their own: the nearest one, -16 and -9.
+    const int expectedTarget[8] = { 0, 1, 4, 2, 3, 1, 2, 4 };
     for (int m = 0; m < 8; ++m)
     {
         desk.click (f.page.mediumChips[m].getBounds().getCentre().toFloat());
@@ -348,8 +349,11 @@ TEST (StudioPage, MediumAndTargetChipsMapBothWaysAndTellTheTarget)
         EXPECT_EQ (p.lufsIndex.load(), expectedTarget[m]) << m;
         EXPECT_EQ (juce::roundToInt (paramValue (p, "masterLufs")), expectedTarget[m]);
         EXPECT_EQ (juce::roundToInt (paramValue (p, "masterMedium")), m);
+        // The status line names the target the chips light and the assistant judges against.
         const auto& medium = vyrQuarn::kMasterMediums[m];
-        EXPECT_EQ (f.page.status, juce::String (medium.label) + juce::String::fromUTF8 ("  \xc2\xb7  ") + juce::String ((int) medium.lufs) + " LUFS");
+        EXPECT_EQ (f.page.status, juce::String (medium.label) + juce::String::fromUTF8 ("  \xc2\xb7  ")
+                                      + juce::String ((int) vyrQuarn::kLufsOptions[expectedTarget[m]]) + " LUFS");
+        EXPECT_EQ (vyrMasterAssist::measure (p).targetLufs, vyrQuarn::kLufsOptions[expectedTarget[m]]);
     }
     // The -14 target picks Album, never Streaming; -9 picks Radio.
     const int expectedMedium[5] = { 0, 1, 3, 4, 2 };

@@ -283,3 +283,26 @@ TEST (VuMeter, RepaintsOnlyWhenANeedleOrSettingMoved)
     rig.vu.riseMs = 300.0f;
     EXPECT_TRUE (rig.vu.needsRepaint());
 }
+
+// The "L METER" and "R METER" captions stand out from the housing under them in every style and
+// identity: their ink differs from the housing by almost half the brightness range.
+TEST (VuMeter, CaptionsReadAgainstEveryHousing)
+{
+    for (bool round : { true, false })
+        for (int theme = 0; theme < 6; ++theme)
+        {
+            SCOPED_TRACE ((round ? "round, identity " : "rect, identity ") + std::to_string (theme));
+            Rig r;
+            r.vu.roundDial = round;
+            r.vu.theme = theme;
+            r.vu.resized();
+            const auto img = render (r.vu);
+            const auto label = r.vu.leftLabel.toNearestInt();
+            const auto housing = img.getPixelAt (label.getX() + 2, label.getY() - 2);
+            float most = 0.0f;
+            for (int y = label.getY(); y < label.getBottom(); ++y)
+                for (int x = label.getX(); x < label.getRight(); ++x)
+                    most = std::max (most, std::abs (img.getPixelAt (x, y).getPerceivedBrightness() - housing.getPerceivedBrightness()));
+            EXPECT_GT (most, 0.45f);
+        }
+}

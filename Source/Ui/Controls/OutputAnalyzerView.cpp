@@ -417,7 +417,8 @@ void OutputAnalyzerView::paintLabels (juce::Graphics& g, float W, float H, bool 
         lg.setColour (light ? inkLight : white (0x80));
         lg.drawText ("FINAL OUTPUT", Rectangle<float> (8.0f, 4.0f, 140.0f, 12.0f), juce::Justification::centredLeft, false);
 
-        const Rectangle<float> box (W - 148.0f, 4.0f, 140.0f, 36.0f);
+        // The box holds its caption, the three column captions and the values under them.
+        const Rectangle<float> box (W - 148.0f, 4.0f, 140.0f, 58.0f);
         lg.setColour (light ? alpha (T.panelTopColour(), 0xeb) : alpha (vyrMeter::darkBase (T.id), 0xe0));
         lg.fillRoundedRectangle (box, 8.0f);
         lg.setColour (alpha (T.accentColour(), light ? 0x52 : 0x40));

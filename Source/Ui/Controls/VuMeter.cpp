@@ -184,7 +184,9 @@ void paintPivotHub (juce::Graphics& g, const Vb& vb, Point<float> pivot, bool re
 
 Colour labelColour (int theme, bool round)
 {
-    static const juce::uint32 roundInk[] = { 0xffdde7f0, 0xff2a2a3a, 0xffe4d6b0, 0xffffb84d, 0xff7df9ff, 0xff333333 };
+    // The studio identity's round housing is light silver: its captions are engraved dark, as on
+    // the other light housings, so they read.
+    static const juce::uint32 roundInk[] = { 0xff26303b, 0xff2a2a3a, 0xffe4d6b0, 0xffffb84d, 0xff7df9ff, 0xff333333 };
     static const juce::uint32 rectInk[] = { 0xff7dd3fc, 0xfff5d0fe, 0xffe4c98a, 0xffffb84d, 0xff7df9ff, 0xffd5ddd5 };
     if (theme < 0 || theme > 5)
         return Colour (0xff333333);

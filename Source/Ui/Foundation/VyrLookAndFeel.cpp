@@ -228,6 +228,62 @@ float VyrLookAndFeel::textButtonFontHeight (int buttonHeight) noexcept
     return juce::jmin (0.45f * (float) buttonHeight, 11.0f);
 }
 
+namespace
+{
+const juce::Identifier kCompactComboBox ("vyrCompactComboBox");
+bool isCompact (const juce::ComboBox& box) { return box.getProperties().contains (kCompactComboBox); }
+constexpr int kCompactArrowWidth = 14;
+}
+
+void VyrLookAndFeel::markCompactComboBox (juce::ComboBox& box)
+{
+    box.getProperties().set (kCompactComboBox, true);
+    box.lookAndFeelChanged();
+}
+
+juce::Font VyrLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    if (isCompact (box))
+        return juce::Font (juce::jmin (11.0f, (float) box.getHeight() * 0.45f));
+    return LookAndFeel_V4::getComboBoxFont (box);
+}
+
+void VyrLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    if (! isCompact (box))
+    {
+        LookAndFeel_V4::positionComboBoxText (box, label);
+        return;
+    }
+    label.setBounds (0, 1, juce::jmax (box.getWidth() - kCompactArrowWidth, 0), juce::jmax (box.getHeight() - 2, 0));
+    label.setBorderSize ({ 1, 3, 1, 1 });
+    label.setMinimumHorizontalScale (0.8f);
+    label.setFont (getComboBoxFont (box));
+}
+
+void VyrLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                                   int buttonH, juce::ComboBox& box)
+{
+    if (! isCompact (box))
+    {
+        LookAndFeel_V4::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
+        return;
+    }
+    const auto r = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (r, 4.0f);
+    g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+    g.drawRoundedRectangle (r.reduced (0.5f), 4.0f, 1.0f);
+    // The stock arrow, in the slim zone at the right.
+    const auto zone = juce::Rectangle<float> ((float) (width - kCompactArrowWidth), 0.0f, (float) kCompactArrowWidth - 4.0f, (float) height);
+    juce::Path arrow;
+    arrow.startNewSubPath (zone.getX() + 1.0f, zone.getCentreY() - 2.0f);
+    arrow.lineTo (zone.getCentreX(), zone.getCentreY() + 2.0f);
+    arrow.lineTo (zone.getRight() - 1.0f, zone.getCentreY() - 2.0f);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
+    g.strokePath (arrow, juce::PathStrokeType (1.5f));
+}
+
 juce::Font VyrLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     return juce::Font (textButtonFontHeight (buttonHeight), juce::Font::plain);

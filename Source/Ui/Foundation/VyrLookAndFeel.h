@@ -38,6 +38,15 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
+    // Combo boxes marked with `markCompactComboBox` give their text the whole box but a slim
+    // arrow, in a font that fits the box's height (11 pt in a 26-px box) and may squeeze a little:
+    // narrow boxes of long names (the section page's presets) show the whole name.
+    static void markCompactComboBox (juce::ComboBox&);
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,
+                       juce::ComboBox&) override;
+
     // The installed family and style a font is drawn with (families that are not installed,
     // such as "Arial Black" or "Helvetica Neue", become DejaVu Sans, bold where they carry weight).
     static std::pair<juce::String, juce::String> resolveFace (const juce::Font&);

@@ -154,15 +154,17 @@ void MasterAutomationView::paintPlayhead (juce::Graphics& g, juce::Colour ac) co
 
 void MasterAutomationView::paintLabels (juce::Graphics& g) const
 {
-    const int w = getWidth();
+    // The labels stand clear of the lane's end point, 13 px from the right edge in the unzoomed
+    // view, whose handle would otherwise cover the 0 label of a lane at rest.
+    const float right = (float) getWidth() - 24.0f;
     g.setFont (juce::Font (8.0f));
     auto label = [&] (float v, const juce::String& text, float opacity)
     {
         const float y = yOf (v);
         g.setColour (juce::Colour (0x730b0e14));
-        g.fillRoundedRectangle ((float) w - 47.0f, y - 5.0f, 42.0f, 10.0f, 3.0f);
+        g.fillRoundedRectangle (right - 42.0f, y - 5.0f, 42.0f, 10.0f, 3.0f);
         g.setColour (juce::Colours::white.withAlpha (opacity));
-        g.drawText (text, juce::Rectangle<float> ((float) w - 48.0f, y - 7.0f, 44.0f, 14.0f), juce::Justification::centredRight, false);
+        g.drawText (text, juce::Rectangle<float> (right - 43.0f, y - 7.0f, 44.0f, 14.0f), juce::Justification::centredRight, false);
     };
     label (0.0f, kind == effect ? "0%" : "0 dB", 0.72f);
     if (std::abs (yOf (vmin()) - yOf (vmax())) <= 24.0f)

@@ -2,8 +2,10 @@
 #include "Ui/SectionPage/MasterAutomationView.h"
 
 #include "Core/PluginProcessor.h"
+#include "Live/SectionGeometry.h"
 #include "Ui/Controls/GhostButton.h"
 #include "Ui/Controls/VyrMeterHelpers.h"
+#include "Ui/Foundation/VyrKeyNames.h"
 
 #include <cmath>
 
@@ -33,7 +35,7 @@ MasterAutomationView::MasterAutomationView (VyrAudioProcessor& p, Kind k, bool w
         for (int i = 0; i < 6; ++i)
         {
             ghostBtn (toolButtons[i]);
-            toolButtons[i].setTooltip (juce::CharPointer_UTF8 (kToolTips[i]));
+            toolButtons[i].setTooltip (juce::String (juce::CharPointer_UTF8 (kToolTips[i])).replace ("Option-click", vyrAltClickText()));
             toolButtons[i].onClick = [this, i] { selectTool (i); };
             addAndMakeVisible (toolButtons[i]);
         }
@@ -195,15 +197,12 @@ bool MasterAutomationView::segCtrl (int i, juce::Point<float>& p0, juce::Point<f
         return false;
     const auto& a = pts[(size_t) i];
     const auto& b = pts[(size_t) i + 1];
-    const float dt = b.t - a.t, dv = b.value - a.value;
-    const float c1t = a.hasOut ? a.t + a.outT : a.t + dt / 3.0f;
-    const float c1v = a.hasOut ? a.value + a.outV : a.value + dv / 3.0f;
-    const float c2t = b.hasIn ? b.t + b.inT : b.t - dt / 3.0f;
-    const float c2v = b.hasIn ? b.value + b.inV : b.value - dv / 3.0f;
-    p0 = { xOf (a.t), yOf (a.value) };
-    c1 = { xOf (c1t), yOf (c1v) };
-    c2 = { xOf (c2t), yOf (c2v) };
-    p3 = { xOf (b.t), yOf (b.value) };
+    float t[4], v[4];
+    vyrSection::segmentControls (a, b, t, v);
+    p0 = { xOf (t[0]), yOf (v[0]) };
+    c1 = { xOf (t[1]), yOf (v[1]) };
+    c2 = { xOf (t[2]), yOf (v[2]) };
+    p3 = { xOf (t[3]), yOf (v[3]) };
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Core/PluginProcessor.h"
 #include "Model/FactoryPresets.h"
 #include "Ui/Controls/GhostButton.h"
+#include "Ui/Foundation/VyrLookAndFeel.h"
 
 #include <cmath>
 
@@ -33,6 +34,7 @@ SectionMasteringPanel::SectionMasteringPanel (VyrAudioProcessor& p)
     inLane.masterLane = &effectLane;
     outLane.masterLane = &effectLane;
     waveform.onViewChanged = [this] { repaintViews(); };
+    waveform.onLayoutEdited = [this] { layoutEdited(); };
 
     wireHeader();
     infoButton.setPanel ("sectionmastering", juce::Colour (0xff7c3aed));
@@ -155,6 +157,7 @@ void SectionMasteringPanel::wireLetters()
         box.setColour (juce::ComboBox::textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xd9));
         box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x66));
         box.setJustificationType (juce::Justification::centredLeft);
+        VyrLookAndFeel::markCompactComboBox (box);
         for (int k = 0; k < vyrFactory::kNumPresets; ++k)
             box.addItem (vyrFactory::kNames[k], k + 1);
         box.setSelectedId (juce::jlimit (0, 16, processor.section.letters[i]) + 1, juce::dontSendNotification);
@@ -237,6 +240,17 @@ void SectionMasteringPanel::detect()
     seenSectionRevision = processor.sectionRevision.load();
     syncButtons();
     resized();
+    repaintViews();
+    repaint();
+}
+
+void SectionMasteringPanel::layoutEdited()
+{
+    // The loudness and class of each section were measured for the sections as detected.
+    const bool wasAnalysed = processor.sectionAnalysed;
+    processor.sectionAnalysed = false;
+    if (wasAnalysed)
+        resized();
     repaintViews();
     repaint();
 }

@@ -40,6 +40,8 @@ public:
     void detect();
     void resetSections();
     void setCount (int buttonIndex);
+    // A boundary moved on the waveform: the analysis of the old sections is taken down.
+    void layoutEdited();
     void auditionSection (int s);
 
     // Repaints the waveform and every lane after a change of the shared view window.

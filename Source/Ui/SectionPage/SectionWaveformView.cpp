@@ -1,6 +1,7 @@
 #include "Ui/SectionPage/SectionWaveformView.h"
 
 #include "Core/PluginProcessor.h"
+#include "Live/SectionGeometry.h"
 #include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Foundation/VyrTheme.h"
 
@@ -311,8 +312,18 @@ void SectionWaveformView::mouseDrag (const juce::MouseEvent& e)
         const int i = dragIndex;
         const float lower = i == 0 ? 0.02f : sec.cues[i - 1] + 0.02f;
         const float upper = i == count - 2 ? 0.98f : sec.cues[i + 1] - 0.02f;
-        sec.cues[i] = round3 (std::max (lower, std::min (fileT (e.position.x), upper)));
-        processor.publishChainShared();
+        const float from = sec.cues[i];
+        const float to = round3 (std::max (lower, std::min (fileT (e.position.x), upper)));
+        if (to != from)
+        {
+            sec.cues[i] = to;
+            const float lo = i == 0 ? 0.0f : sec.cues[i - 1], hi = i == count - 2 ? 1.0f : sec.cues[i + 1];
+            for (auto* lane : { &sec.autoFx, &sec.autoIn, &sec.autoOut })
+                vyrSection::followBoundary (*lane, lo, from, to, hi);
+            processor.publishChainShared();
+            if (onLayoutEdited)
+                onLayoutEdited();
+        }
         repaint();
     }
     else if (dragKind == glide && dragIndex >= 0 && dragIndex <= count - 2)
@@ -488,9 +499,7 @@ void SectionWaveformView::paintBoundaries (juce::Graphics& g, int identity)
         const auto left = sectionTint (sec.assign[i], identity);
         const auto right = sectionTint (sec.assign[std::min (i + 1, count - 1)], identity);
 
-        const float prev = i == 0 ? 0.0f : sec.cues[i - 1];
-        const float next = i + 1 < count - 1 ? sec.cues[i + 1] : 1.0f;
-        const float gz = juce::jlimit (0.0f, 1.0f, sec.glides[i]) * std::min ({ sec.cues[i] - prev, next - sec.cues[i], 0.18f });
+        const float gz = vyrSection::glideHalfWidth (sec.cues, sec.glides, count, i);
         const float half = gz / std::max (viewWidth, 0.000001f) * w;
         if (half > 1.0f)
         {

@@ -112,6 +112,9 @@ public:
 
     std::function<void (int)> onSectionPicked;
     std::function<void()> onViewChanged;
+    // Called when a boundary drag has moved a boundary (the lanes have followed it); what was
+    // measured of the old sections no longer holds.
+    std::function<void()> onLayoutEdited;
     ZoomWindow* zoomWindow = nullptr;
     int hoverDropSection = -1;
     VyrAudioProcessor& processor;

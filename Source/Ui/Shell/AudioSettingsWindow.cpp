@@ -18,6 +18,15 @@ juce::String vyrSettingsShortcutText()
 #endif
 }
 
+juce::PopupMenu vyrStandaloneOptionsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Audio/MIDI Settings...");
+    menu.addSeparator();
+    menu.addItem (4, "Reset to default state");
+    return menu;
+}
+
 juce::StringArray StandaloneMenu::getMenuBarNames() { return { "File" }; }
 
 juce::PopupMenu StandaloneMenu::getMenuForIndex (int, const juce::String&)

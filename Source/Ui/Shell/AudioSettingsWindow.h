@@ -24,6 +24,11 @@ void vyrInstallMainMenu (juce::MenuBarModel* model);
 // Opens the Standalone app's audio device settings; false when not running as the Standalone app.
 bool vyrShowAudioSettings();
 
+// The Standalone window's "Options" menu: the audio settings (item 1) and the reset to the
+// default state (item 4), numbered as the framework's window handles them. The app starts fresh
+// every time, so it offers no saving or loading of states.
+juce::PopupMenu vyrStandaloneOptionsMenu();
+
 // How the settings shortcut is written on this platform: "⌘," on a Mac, "Ctrl+," elsewhere.
 juce::String vyrSettingsShortcutText();
 

@@ -297,6 +297,16 @@ void AudioSourcePanel::resized()
     gainSlider.setBounds (x0 + 8 + m2, gy + 8, juce::jmax ((inner - m2) - juce::jmin (inner - m2, 62), 0), juce::jmax (gh - 16, 0));
 }
 
+bool AudioSourcePanel::isEngineReady() const
+{
+    return processor.fileLoaded || processor.utilEnabled.load();
+}
+
+juce::Rectangle<float> AudioSourcePanel::statusChipArea() const
+{
+    return { (float) (getWidth() - 110 - identityPad (processor.themeIndex.load())), 10.0f, 94.0f, 20.0f };
+}
+
 void AudioSourcePanel::timerCallback()
 {
     const int v = processor.stateVersion.load();
@@ -313,6 +323,13 @@ void AudioSourcePanel::timerCallback()
 
     if (! vyrVisibleInScroll (*this))
         return;
+    // A file loaded elsewhere (the transport strip, a drop on another page) or the generator
+    // switched on makes the engine ready: the status chip says so at once.
+    if (const int ready = isEngineReady() ? 1 : 0; ready != lastReady)
+    {
+        lastReady = ready;
+        repaint (statusChipArea().getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds()));
+    }
     if ((int) playing != lastPlaying)
     {
         lastPlaying = (int) playing;
@@ -344,8 +361,8 @@ void AudioSourcePanel::paint (juce::Graphics& g)
 
     // status chip
     {
-        const bool ready = processor.fileLoaded || processor.utilEnabled.load();
-        const juce::Rectangle<float> chipArea ((float) (W - 110 - pad), 10.0f, 94.0f, 20.0f);
+        const bool ready = isEngineReady();
+        const auto chipArea = statusChipArea();
         juce::Colour fill, outline, text;
         if (light)
         {

@@ -37,6 +37,9 @@ public:
     static juce::String gainText (float gain);
     // Margin of the panel's content by identity.
     static int identityPad (int themeId) noexcept;
+    // The engine has a source to play: a loaded file or the generator switched on.
+    bool isEngineReady() const;
+    juce::Rectangle<float> statusChipArea() const;
 
     VyrAudioProcessor& processor;
     juce::TextButton playButton, stopButton, micButton, bypassButton, resetButton;
@@ -46,6 +49,7 @@ public:
     bool dragOver = false;
     int lastStateVersion = 0;
     int lastPlaying = -1;
+    int lastReady = -1;
     std::shared_ptr<juce::FileChooser> chooser;
 
 private:

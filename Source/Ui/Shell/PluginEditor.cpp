@@ -47,10 +47,13 @@ VyrAudioProcessorEditor::VyrAudioProcessorEditor (VyrAudioProcessor& p)
             setQuarnScale (quarnScale);
             return;
         }
+        // The Standalone's plug-in frame has a fixed design: the window grows it by scaling it.
+        const bool frame = product == vyrProducts::fullChain && isStandalone() && shell.layoutMode == AppShell::plugIn;
+        scaledFrame = frame ? juce::Rectangle<int> (w, h) : juce::Rectangle<int>();
         setResizable (resizable, resizable);
-        if (resizable)
-            setResizeLimits (1200, 800, 8192, 8192);
+        applySizeLimits();
         setSize (w, h);
+        resized();
     };
 
     setWantsKeyboardFocus (isStandalone());
@@ -77,8 +80,13 @@ VyrAudioProcessorEditor::VyrAudioProcessorEditor (VyrAudioProcessor& p)
     else if (product == vyrProducts::fullChain && isStandalone())
     {
         setResizable (true, true);
-        setResizeLimits (1200, 800, 8192, 8192);
+        applySizeLimits();
         setSize (1280, 900);
+        shell.onFullScreenChange = [this] (bool entering)
+        {
+            inFullScreen = entering;
+            applySizeLimits();
+        };
     }
     else if (product == vyrProducts::fullChain)
     {
@@ -127,6 +135,31 @@ void VyrAudioProcessorEditor::setupQuarnZoom()
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (true);
     zoomReady = true;
+}
+
+void VyrAudioProcessorEditor::applySizeLimits()
+{
+    auto* c = getConstrainer();
+    if (inFullScreen)
+    {
+        // The window takes the screen's size: the desktop layout fills it, the plug-in frame is
+        // scaled into it and letterboxed.
+        setResizeLimits (1, 1, 1 << 14, 1 << 14);
+        if (c != nullptr)
+            c->setFixedAspectRatio (0.0);
+        return;
+    }
+    if (! scaledFrame.isEmpty())
+    {
+        setResizeLimits (scaledFrame.getWidth(), scaledFrame.getHeight(), juce::roundToInt ((float) scaledFrame.getWidth() * kMaxScale),
+                         juce::roundToInt ((float) scaledFrame.getHeight() * kMaxScale));
+        if (c != nullptr)
+            c->setFixedAspectRatio ((double) scaledFrame.getWidth() / (double) scaledFrame.getHeight());
+        return;
+    }
+    setResizeLimits (1200, 800, 8192, 8192);
+    if (c != nullptr)
+        c->setFixedAspectRatio (0.0);
 }
 
 void VyrAudioProcessorEditor::fullScreenChanging (bool entering)
@@ -232,9 +265,23 @@ void VyrAudioProcessorEditor::resized()
         return;
     }
     const auto area = getLocalBounds();
-    shell.setBounds (area);
-    getInfoOverlay().setBounds (area);
-    exportOverlay.setBounds (area);
+    auto transform = juce::AffineTransform();
+    auto content = area;
+    if (! scaledFrame.isEmpty())
+    {
+        // The plug-in frame at its design size, scaled to the editor and centred in it.
+        content = scaledFrame;
+        const float s = juce::jmax (0.01f, juce::jmin ((float) area.getWidth() / (float) content.getWidth(),
+                                                       (float) area.getHeight() / (float) content.getHeight()));
+        transform = juce::AffineTransform::scale (s).translated (((float) area.getWidth() - (float) content.getWidth() * s) / 2.0f,
+                                                                 ((float) area.getHeight() - (float) content.getHeight() * s) / 2.0f);
+    }
+    for (juce::Component* c : { (juce::Component*) &shell, (juce::Component*) &getInfoOverlay(), (juce::Component*) &exportOverlay })
+    {
+        c->setTransform ({});
+        c->setBounds (content);
+        c->setTransform (transform);
+    }
     if (getInfoOverlay().isVisible())
         getInfoOverlay().toFront (false);
     if (exportOverlay.isVisible())
@@ -292,6 +339,14 @@ bool VyrAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
             help.setVisible (false);
             return true;
         }
+    }
+
+    // The output's full-screen view lies over every page: Esc leaves it before it leaves the
+    // window's full screen.
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && noModifiers (key) && shell.finalOutput.isFullscreenOpen())
+    {
+        shell.finalOutput.closeFullscreen();
+        return true;
     }
 
     return shell.keyPressed (key);

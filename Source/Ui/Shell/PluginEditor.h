@@ -67,6 +67,8 @@ private:
 
     void grabFocusIfShowing();
     void fullScreenChanging (bool entering);
+    // Size limits of the full chain's layouts and of full screen.
+    void applySizeLimits();
     float largestScaleThatFits (float wanted) const;
     void keepWindowOnScreen();
     bool isQuarn() const noexcept;
@@ -79,6 +81,9 @@ private:
     bool zoomReady = false;
     bool inFullScreen = false;
     int designH = 720;
+    // Design size of the layout that is scaled to the editor (the Standalone's plug-in frame of
+    // the full chain), empty when the layout fills the editor as it is.
+    juce::Rectangle<int> scaledFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrAudioProcessorEditor)
 };

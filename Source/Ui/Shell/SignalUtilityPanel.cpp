@@ -3,6 +3,7 @@
 #include "Core/PluginProcessor.h"
 #include "Ui/Controls/GhostButton.h"
 #include "Ui/Controls/VyrMeterHelpers.h"
+#include "Ui/Foundation/VyrKeyNames.h"
 #include "Ui/Foundation/VyrTheme.h"
 
 namespace
@@ -58,25 +59,25 @@ SignalUtilityPanel::SignalUtilityPanel (VyrAudioProcessor& p)
       sweepEndKnob ("End", "Hz", juce::Colour (0xff22d3ee), 36),
       sweepDurKnob ("Duration", "s", juce::Colour (0xff22d3ee), 36)
 {
-    auto setUp = [this] (juce::TextButton& b, bool toggles, const char* tip)
+    auto setUp = [this] (juce::TextButton& b, bool toggles, const char* resetsTo)
     {
         ghostBtn (b);
         b.setClickingTogglesState (toggles);
-        b.setTooltip (tip);
+        b.setTooltip (vyrAltClickText() + " resets to " + resetsTo);
         addAndMakeVisible (b);
     };
-    setUp (powerButton, true, "Option-click resets to Off");
-    setUp (dimButton, true, "Option-click resets to Off");
+    setUp (powerButton, true, "Off");
+    setUp (dimButton, true, "Off");
     for (auto& b : waveButtons)
-        setUp (b, false, "Option-click resets to Sine");
-    setUp (antiAliasButton, true, "Option-click resets to On");
-    setUp (decorrelatedButton, true, "Option-click resets to Off");
-    setUp (stereoButton, true, "Option-click resets to On");
+        setUp (b, false, "Sine");
+    setUp (antiAliasButton, true, "On");
+    setUp (decorrelatedButton, true, "Off");
+    setUp (stereoButton, true, "On");
     stereoButton.setToggleState (true, juce::dontSendNotification);
     for (auto& b : invertButtons)
-        setUp (b, false, "Option-click resets to Off");
-    setUp (sweepLogButton, false, "Option-click resets to Log");
-    setUp (sweepLinButton, false, "Option-click resets to Log");
+        setUp (b, false, "Off");
+    setUp (sweepLogButton, false, "Log");
+    setUp (sweepLinButton, false, "Log");
 
     powerButton.onClick = [this]
     {
@@ -218,7 +219,7 @@ void SignalUtilityPanel::setUpKnob (HardwareKnob& knob, double start, double end
     if (skewed)
         s.setSkewFactorFromMidPoint (1000.0);
     s.setValue (value, juce::dontSendNotification);
-    s.setTooltip ("Option-click resets to init");
+    s.setTooltip (vyrAltClickText() + " resets to init");
     knob.resetValue = value;
     s.onValueChange = [this, &knob, &target]
     {

@@ -50,6 +50,7 @@ public:
 
     void openFullscreen();
     void closeFullscreen();
+    bool isFullscreenOpen() const { return overlay != nullptr && overlay->isVisible(); }
     void syncMeter();
     // One tick of the timer (tests call it directly).
     void tick() { timerCallback(); }

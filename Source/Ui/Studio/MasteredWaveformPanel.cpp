@@ -201,7 +201,7 @@ void MasteredWaveformPanel::paint (juce::Graphics& g)
         cg.setColour (juce::Colour (T.text));
         cg.setFont (juce::Font (12.0f, juce::Font::bold).withExtraKerningFactor (0.18f));
         cg.drawText ("MASTERED OUTPUT", juce::Rectangle<float> (inset + 44.0f, 8.0f, 220.0f, 16.0f), juce::Justification::centredLeft, false);
-        cg.setColour (T.light ? juce::Colour (0xff3a4d46) : juce::Colours::white.withAlpha ((juce::uint8) 66));
+        cg.setColour (T.light ? juce::Colour (0xff3a4d46) : juce::Colours::white.withAlpha ((juce::uint8) 0x66));
         cg.setFont (juce::Font (9.0f));
         cg.drawText ("The master as the whole chain will print it", juce::Rectangle<float> (inset + 44.0f, 22.0f, 360.0f, 12.0f),
                     juce::Justification::centredLeft, false);

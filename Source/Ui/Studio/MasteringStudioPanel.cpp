@@ -100,12 +100,9 @@ juce::Colour MasteringStudioPanel::studioAccent (int t) noexcept
 
 int MasteringStudioPanel::targetForMedium (int medium) noexcept
 {
-    const float t = vyrQuarn::kMasterMediums[juce::jlimit (0, 7, medium)].lufs;
-    constexpr std::pair<float, int> order[5] = { { -9.0f, 4 }, { -11.0f, 3 }, { -14.0f, 2 }, { -16.0f, 1 }, { -23.0f, 0 } };
-    for (auto [value, option] : order)
-        if (std::abs (t - value) < 0.01f)
-            return option;
-    return 2;
+    // A medium without a target option of its own (Video -18, Club -8) takes the nearest one, as
+    // the main view's medium chips do: a club master aims at -9, never at -14.
+    return vyrQuarn::nearestLufsIndex (vyrQuarn::kMasterMediums[juce::jlimit (0, 7, medium)].lufs);
 }
 
 int MasteringStudioPanel::mediumForTarget (int target) noexcept
@@ -133,8 +130,10 @@ void MasteringStudioPanel::clickMedium (int i)
     setChoice ("masterLufs", a);
     processor.mediumIndex.store (i, std::memory_order_release);
     processor.lufsIndex.store (a, std::memory_order_release);
-    status = juce::String (medium.label) + "  " + juce::String::fromUTF8 ("\xc2\xb7") + "  " + juce::String ((double) medium.lufs, 0)
-             + " LUFS";
+    // The line names the target the chain now aims at: the one the target chips and the
+    // assistant show.
+    status = juce::String (medium.label) + "  " + juce::String::fromUTF8 ("\xc2\xb7") + "  "
+             + juce::String ((double) vyrQuarn::kLufsOptions[a], 0) + " LUFS";
     repaint();
 }
 

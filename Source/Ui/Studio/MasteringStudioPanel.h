@@ -47,7 +47,7 @@ public:
 
     // Accent of the page for an identity.
     static juce::Colour studioAccent (int themeIndex) noexcept;
-    // The target option of a medium's loudness (-14 when it has none of its own).
+    // The target option of a medium's loudness: its own, else the nearest (Video -16, Club -9).
     static int targetForMedium (int medium) noexcept;
     // The medium a target option selects, or -1.
     static int mediumForTarget (int target) noexcept;
