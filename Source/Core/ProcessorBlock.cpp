@@ -26,6 +26,10 @@ void VyrAudioProcessor::runMidiMap (const juce::MidiBuffer& midi)
 
 void VyrAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Power values a host held at a restore arrive with the block after it.
+    notePowerEchoBlock (true);
+    const juce::ScopeGuard endOfBlock { [this] { notePowerEchoBlock (false); } };
+
     runMidiMap (midi);
 
     juce::ScopedNoDenormals noDenormals;
