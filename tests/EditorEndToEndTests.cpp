@@ -370,6 +370,8 @@ struct PowerClick
     juce::Point<int> button;   // the power button's centre in the 855 by 470 editor
 };
 
+void PrintTo (const PowerClick& c, std::ostream* os) { *os << "product " << c.product << (c.lv2 ? " LV2" : " VST3"); }
+
 class PowerButtonEndToEnd : public ::testing::TestWithParam<PowerClick> {};
 
 TEST_P (PowerButtonEndToEnd, ClicksSwitchTheEffectBothWaysAndTheSavedStateFollows)

@@ -17,6 +17,9 @@ struct PowerCase
     bool lv2;
 };
 
+// Test names show the product and the format, not the case's bytes.
+void PrintTo (const PowerCase& c, std::ostream* os) { *os << "product " << c.product << (c.lv2 ? " LV2" : " VST3"); }
+
 enum class Way { state, hostParameter, hostBypass };
 enum class Order { prepareThenRestore, restoreThenPrepare, restoreTwice };
 
