@@ -295,6 +295,8 @@ TEST (HostPowerSync, Lv2EnabledPortActsOnlyWhenTheHostChangesIt)
     run (1.0f);
     EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
     EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
+    for (int i = 0; i < 200; ++i)   // a quarter of a second on: what the host held is delivered
+        run (1.0f);
     run (0.0f);
     EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 1.0f);
 
@@ -307,8 +309,9 @@ TEST (HostPowerSync, Lv2EnabledPortActsOnlyWhenTheHostChangesIt)
     EXPECT_FLOAT_EQ (param (*u, "bypass"), 1.0f);
 }
 
-// A power value the processor reported before a restore and the host hands back with its next block
-// is answered with the restored one; after that block the same value is someone's change again.
+// A power value the processor reported before a restore and the host hands back with the blocks
+// after it is answered with the restored one; a quarter of a second on, the same value is someone's
+// change again.
 TEST (HostPowerSync, RestoredPowerIsFinalAgainstOldReportsOnly)
 {
     auto p = makeProcessor (1, juce::AudioProcessor::wrapperType_VST3);
@@ -321,13 +324,21 @@ TEST (HostPowerSync, RestoredPowerIsFinalAgainstOldReportsOnly)
     const auto off = powerState (*p, false);
     p->setStateInformation (off.getData(), (int) off.getSize());
     ASSERT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
-    setParam (*p, "bypass", 0.0f);   // the host's stale copy, delivered with the first block
-    block.clear();
-    p->processBlock (block, midi);
+    auto runBlocks = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            block.clear();
+            p->processBlock (block, midi);
+        }
+    };
+    runBlocks (3);
+    setParam (*p, "bypass", 0.0f);   // the host's stale copy, delivered a few blocks later
     EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
     EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
 
-    setParam (*p, "bypass", 0.0f);   // the host's bypass pressed later
+    runBlocks (200);   // a quarter of a second on
+    setParam (*p, "bypass", 0.0f);   // the host's bypass pressed
     EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 1.0f);
     setParam (*p, "compressor_enabled", 0.0f);   // and the power button
     EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);

@@ -408,7 +408,7 @@ private:
     bool isHostPowerIndex (int parameterIndex) const noexcept;
     // Called by the LV2 host's enabled port before every block, with the bypass value it stands for.
     void hostEnabledPortWrote (float bypassValue) noexcept;
-    // Audio thread, at the start and the end of every block: moves the power echo window on.
+    // Audio thread, at the start and the end of every block: counts the power echo window down.
     void notePowerEchoBlock (bool starting) noexcept;
 
     // The LV2 host's "enabled" port. The framework's LV2 wrapper writes the port into the processor's
@@ -502,9 +502,10 @@ private:
     // The thread making a power-sync write (one at a time, under hostedPowerGuard).
     std::atomic<juce::Thread::ThreadID> powerWriter { nullptr };
     // Superseded power values a host hands back arrive with the blocks it runs next: the window for
-    // taking a power value as such an echo opens when a restore completes (1), notes the start of
-    // the next block (2) and closes when that block ends (0). Outside it every change of "bypass" or
-    // the hosted enable parameter is someone's change, also one equal to an old report.
+    // taking a power value as such an echo opens when a restore completes, as a count of the blocks
+    // that make a quarter of a second, and closes when that many blocks have ended. Outside it every
+    // change of "bypass" or the hosted enable parameter is someone's change, also one equal to an
+    // old report.
     std::atomic<int> powerEchoWindow { 0 };
     // LV2 only: the enabled port, the bypass value it last stood for, and the restore generation it
     // was last seen in (a port's first value in a generation is where it stands, not a change).

@@ -226,7 +226,11 @@ void VyrAudioProcessor::noteRestoredValues() noexcept
 {
     for (int i = 0; i < numParams; ++i)
         restoredValues[(size_t) i] = getParameters()[i]->getValue();
-    powerEchoWindow = 1;
+    // Open for the blocks of a quarter of a second, two at least: a host hands values back with the
+    // blocks after the restore, some of them through its own timers.
+    const double rate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
+    const int block = preparedBlockSize > 0 ? preparedBlockSize : 512;
+    powerEchoWindow = std::max (2, (int) std::ceil (rate * 0.25 / block));
 }
 
 void VyrAudioProcessor::reportRevertedEchoes()

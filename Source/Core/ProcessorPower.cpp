@@ -76,6 +76,11 @@ void VyrAudioProcessor::hostEnabledPortWrote (float bypassValue) noexcept
 
 void VyrAudioProcessor::notePowerEchoBlock (bool starting) noexcept
 {
-    int expected = starting ? 1 : 2;
-    powerEchoWindow.compare_exchange_strong (expected, starting ? 2 : 0);
+    // Counted at each block's end, so a restore made while a block runs has its whole window.
+    if (starting)
+        return;
+    int left = powerEchoWindow.load();
+    while (left > 0 && ! powerEchoWindow.compare_exchange_weak (left, left - 1))
+    {
+    }
 }
