@@ -408,8 +408,8 @@ private:
     bool isHostPowerIndex (int parameterIndex) const noexcept;
     // Called by the LV2 host's enabled port before every block, with the bypass value it stands for.
     void hostEnabledPortWrote (float bypassValue) noexcept;
-    // Audio thread, at the start and the end of every block: counts the power echo window down.
-    void notePowerEchoBlock (bool starting) noexcept;
+    // Audio thread, at the end of every block: counts the power echo window down.
+    void countDownPowerEchoWindow() noexcept;
 
     // The LV2 host's "enabled" port. The framework's LV2 wrapper writes the port into the processor's
     // bypass parameter before every block, whether the host changed it or not, which would undo every

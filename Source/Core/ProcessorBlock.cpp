@@ -26,9 +26,8 @@ void VyrAudioProcessor::runMidiMap (const juce::MidiBuffer& midi)
 
 void VyrAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // Power values a host held at a restore arrive with the block after it.
-    notePowerEchoBlock (true);
-    const juce::ScopeGuard endOfBlock { [this] { notePowerEchoBlock (false); } };
+    // Power values a host held at a restore arrive with the blocks after it.
+    const juce::ScopeGuard endOfBlock { [this] { countDownPowerEchoWindow(); } };
 
     runMidiMap (midi);
 

@@ -74,11 +74,9 @@ void VyrAudioProcessor::hostEnabledPortWrote (float bypassValue) noexcept
         bypassParam->setValueNotifyingHost (bypassValue);
 }
 
-void VyrAudioProcessor::notePowerEchoBlock (bool starting) noexcept
+void VyrAudioProcessor::countDownPowerEchoWindow() noexcept
 {
     // Counted at each block's end, so a restore made while a block runs has its whole window.
-    if (starting)
-        return;
     int left = powerEchoWindow.load();
     while (left > 0 && ! powerEchoWindow.compare_exchange_weak (left, left - 1))
     {
