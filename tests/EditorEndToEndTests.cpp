@@ -62,18 +62,6 @@ std::vector<float> processTestSignal (juce::AudioPluginInstance& p)
     return out;
 }
 
-// Level of the difference of two outputs relative to the first, in dB.
-double differenceDb (const std::vector<float>& a, const std::vector<float>& b)
-{
-    double ea = 0.0, ed = 0.0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    {
-        ea += (double) a[i] * a[i];
-        ed += (double) (a[i] - b[i]) * (a[i] - b[i]);
-    }
-    return 10.0 * std::log10 ((ed + 1.0e-20) / (ea + 1.0e-20));
-}
-
 // The clicks below land on product 15's main view.
 class EditorEndToEnd : public ::testing::TestWithParam<HostCase>
 {
@@ -371,7 +359,114 @@ TEST (DelayProductEndToEnd, ClicksAndDragsSetTheDelayAndTheEchoFollows)
     settleWindowSystem();
     p.releaseResources();
 }
+
+// The power button of a single-effect product and of the signal utility, clicked by a user in the
+// hosted editor: each click switches the effect both ways, the host bypass follows, the state the
+// plug-in saves and the audio agree, and a new instance restored from that state plays the same.
+struct PowerClick
+{
+    int product;
+    bool lv2;
+    juce::Point<int> button;   // the power button's centre in the 855 by 470 editor
+};
+
+void PrintTo (const PowerClick& c, std::ostream* os) { *os << "product " << c.product << (c.lv2 ? " LV2" : " VST3"); }
+
+class PowerButtonEndToEnd : public ::testing::TestWithParam<PowerClick> {};
+
+TEST_P (PowerButtonEndToEnd, ClicksSwitchTheEffectBothWaysAndTheSavedStateFollows)
+{
+    const auto& c = GetParam();
+    const auto* built = builtProduct (c.product);
+    if (built == nullptr)
+        GTEST_SKIP() << "this build made no product " << c.product << " (configure with -DVYR_EXTRA_PRODUCTS=\"1;7;14\")";
+
+    XPointer pointer;
+    ASSERT_TRUE (pointer.usable()) << "no X connection with the XTest extension";
+    auto loaded = loadProduct (*built, c.lv2);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& p = *loaded.instance;
+    p.setPlayConfigDetails (2, 2, 48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    const bool startsOn = c.product == 14;
+    ASSERT_EQ (settledPower (p, c.product).on, startsOn);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (editor->getWidth(), 855);
+    ASSERT_EQ (editor->getHeight(), 470);
+    editor->setTopLeftPosition (40, 30);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    settleWindowSystem();
+    const auto where = editor->getScreenPosition() + c.button;
+    ASSERT_TRUE (playUntil (p, [&] { return pointer.pluginWindowAt (where, 855, 470) != 0; }));
+
+    auto click = [&]
+    {
+        pointer.moveTo (where);
+        EXPECT_TRUE (playUntil (p, [&]
+        {
+            const auto target = pointer.pluginWindowAt (where, 855, 470);
+            return target != 0 && pointer.windowUnderPointer() == target;
+        }));
+        pointer.button (true);
+        pointer.button (false);
+    };
+
+    juce::MemoryBlock switchedOn;
+    for (bool on : { ! startsOn, startsOn })
+    {
+        SCOPED_TRACE (on ? "clicked on" : "clicked off");
+        click();
+        EXPECT_TRUE (playUntil (p, [&] { return savedPower (p, c.product).on == on; }));
+        const auto saved = settledPower (p, c.product);
+        EXPECT_EQ (saved.on, on);
+        EXPECT_EQ (saved.bypass, ! on) << "the host bypass follows the power button";
+        const auto heard = listen (p);
+        if (on)
+        {
+            EXPECT_GT (heard.differenceDb, -30.0) << "the effect is not heard";
+            p.getStateInformation (switchedOn);
+        }
+        else
+        {
+            EXPECT_LT (heard.differenceDb, -150.0) << "the input does not pass untouched";
+        }
+    }
+
+    pointer.moveTo ({ 1270, 790 });
+    settleWindowSystem();
+    p.editorBeingDeleted (editor.get());
+    editor.reset();
+    settleWindowSystem();
+    p.releaseResources();
+
+    // The session reopened: a new instance, prepared, then given the saved state, plays with the
+    // effect on.
+    auto again = loadProduct (*built, c.lv2);
+    ASSERT_NE (again.instance, nullptr) << again.error;
+    auto& q = *again.instance;
+    q.setPlayConfigDetails (2, 2, 48000.0, 512);
+    q.prepareToPlay (48000.0, 512);
+    q.setStateInformation (switchedOn.getData(), (int) switchedOn.getSize());
+    const auto reopened = settledPower (q, c.product);
+    EXPECT_TRUE (reopened.on);
+    EXPECT_FALSE (reopened.bypass);
+    EXPECT_GT (listen (q).differenceDb, -30.0) << "the reopened effect is not heard";
 }
+
+// The power button at 855 by 470: at the top right of the compressor's and the delay's unit, beside
+// the title of the signal utility's generator.
+INSTANTIATE_TEST_SUITE_P (Products, PowerButtonEndToEnd,
+                          ::testing::Values (PowerClick { 1, false, { 796, 21 } }, PowerClick { 1, true, { 796, 21 } },
+                                             PowerClick { 7, false, { 794, 21 } }, PowerClick { 7, true, { 794, 21 } },
+                                             PowerClick { 14, false, { 223, 23 } }, PowerClick { 14, true, { 223, 23 } }),
+                          [] (const ::testing::TestParamInfo<PowerClick>& info)
+                          {
+                              return "Product" + std::to_string (info.param.product) + (info.param.lv2 ? "_LV2" : "_VST3");
+                          });
+} // namespace
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "BareXServer.h"
+#include "VyrBuiltProducts.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +105,55 @@ Loaded loadLv2At (const juce::String& folder, const juce::String& uri)
 Loaded loadVst3() { return loadVst3At (VYR_VST3_PATH); }
 Loaded loadLv2() { return loadLv2At (VYR_LV2_DIR, VYR_LV2_URI); }
 
+const std::vector<BuiltProduct>& builtProducts()
+{
+    static const std::vector<BuiltProduct> built { VYR_BUILT_PRODUCTS };
+    return built;
+}
+
+const BuiltProduct* builtProduct (int number)
+{
+    for (const auto& p : builtProducts())
+        if (p.number == number)
+            return &p;
+    return nullptr;
+}
+
+Loaded loadProduct (const BuiltProduct& product, bool lv2)
+{
+    return lv2 ? loadLv2At (product.lv2Dir, product.uri) : loadVst3At (product.vst3);
+}
+
+std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock hostState;
+    p.getStateInformation (hostState);
+    juce::MemoryBlock own;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        // VST3: the component's state, base64 in the host's document.
+        if (auto* component = head->getChildByName ("IComponent"))
+            own.fromBase64Encoding (component->getAllSubText().trim());
+    }
+    else
+    {
+        // LV2: the host's state text, with the plug-in's state string under its own key.
+        const auto text = hostState.toString();
+        const int key = text.indexOf (":StateString");
+        const int open = key < 0 ? -1 : text.indexOfChar (key, '"');
+        if (open >= 0)
+        {
+            int start = open;
+            while (start < text.length() && text[start] == '"')
+                ++start;
+            own.fromBase64Encoding (text.substring (start, text.indexOfChar (start, '"')));
+        }
+    }
+    if (own.isEmpty())
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+}
+
 juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& p, const HostCase& c)
 {
     juce::Array<juce::AudioProcessorParameter*> own;
@@ -149,5 +199,91 @@ SinePlayed playSine (juce::AudioProcessor& p, int blocks)
         played.energyOut += buffer.getRMSLevel (0, 0, 512);
     }
     return played;
+}
+
+SavedPower savedPower (juce::AudioPluginInstance& p, int product)
+{
+    SavedPower saved;
+    const auto xml = pluginState (p);
+    if (xml == nullptr)
+        return saved;
+    const auto moduleId = juce::String (product == 1 ? "compressor" : product == 7 ? "delay" : "");
+    bool haveOn = product == 14 && xml->hasAttribute ("utilEnabled"), haveBypass = false;
+    saved.on = xml->getBoolAttribute ("utilEnabled");
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        const bool set = param->getDoubleAttribute ("value") >= 0.5;
+        if (id == "bypass")
+        {
+            haveBypass = true;
+            saved.bypass = set;
+        }
+        else if (moduleId.isNotEmpty() && id == moduleId + "_enabled")
+        {
+            haveOn = true;
+            saved.on = set;
+        }
+    }
+    saved.found = haveOn && haveBypass;
+    return saved;
+}
+
+SavedPower settledPower (juce::AudioPluginInstance& p, int product)
+{
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+    auto last = savedPower (p, product);
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    for (int stable = 0; stable < 3 && juce::Time::getMillisecondCounter() < end;)
+    {
+        silence.clear();
+        p.processBlock (silence, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        const auto now = savedPower (p, product);
+        stable = now.found == last.found && now.on == last.on && now.bypass == last.bypass ? stable + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+Heard listen (juce::AudioProcessor& p)
+{
+    constexpr int blocks = 60;
+    juce::AudioBuffer<float> buffer (2, 512), input (2, 512);
+    juce::MidiBuffer midi;
+    Heard heard;
+    double energyIn = 0.0, energyDiff = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::Random noise (1000 + b);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                input.setSample (ch, i, 0.3f * (2.0f * noise.nextFloat() - 1.0f));
+        buffer.makeCopyOf (input, true);
+        p.processBlock (buffer, midi);
+        heard.out.insert (heard.out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        if (b < blocks / 2)
+            continue;
+        for (int i = 0; i < 512; ++i)
+        {
+            const double x = input.getSample (0, i), d = buffer.getSample (0, i) - x;
+            energyIn += x * x;
+            energyDiff += d * d;
+        }
+    }
+    heard.differenceDb = energyDiff > 0.0 ? 10.0 * std::log10 (energyDiff / energyIn) : -200.0;
+    return heard;
+}
+
+double differenceDb (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double ea = 0.0, ed = 0.0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        ea += (double) a[i] * a[i];
+        ed += (double) (a[i] - b[i]) * (a[i] - b[i]);
+    }
+    return ed > 0.0 ? 10.0 * std::log10 (ed / (ea + 1.0e-30)) : -200.0;
 }
 }

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vyrTest
 {
@@ -72,6 +73,55 @@ void settleWindowSystem();
 // A 440 Hz sine at a quarter of full scale played through an instance prepared for stereo blocks of
 // 512 samples at 48 kHz, `blocks` blocks long: the summed per-block RMS of the left channel going in
 // and coming out, and whether every output sample was finite.
+// A product this build made as a plug-in, with its bundles.
+struct BuiltProduct
+{
+    int number;
+    const char* name;
+    const char* vst3;
+    const char* lv2Dir;
+    const char* uri;
+    const char* standalone;
+};
+
+// Every product this build made, the main one first; and one of them by number (null when this
+// build made no such product).
+const std::vector<BuiltProduct>& builtProducts();
+const BuiltProduct* builtProduct (int number);
+// A built product loaded from its own VST3 or LV2 bundle.
+Loaded loadProduct (const BuiltProduct& product, bool lv2);
+
+// The state the plug-in itself saved, out of what its host saves (each format wraps it in a
+// document of its own): the plug-in's root element, or null when none is found.
+std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& p);
+
+// The on/off state a single-effect product or the signal utility saved: its module's power (the
+// generator switch for the signal utility) and the host bypass; `found` is false when the saved
+// state lacks either.
+struct SavedPower
+{
+    bool found = false, on = false, bypass = false;
+};
+SavedPower savedPower (juce::AudioPluginInstance& p, int product);
+
+// Runs host blocks of silence and the message loop until the saved on/off state has stayed the same
+// for a few rounds (hosts hand values over with their blocks and on their own timers; bounded), and
+// returns it.
+SavedPower settledPower (juce::AudioPluginInstance& p, int product);
+
+// A fixed noise played through an instance prepared for stereo blocks of 512 samples at 48 kHz:
+// the left output, and the level of its difference from the input over the second half, in dB
+// relative to the input (-200 when they are the same).
+struct Heard
+{
+    std::vector<float> out;
+    double differenceDb = 0.0;
+};
+Heard listen (juce::AudioProcessor& p);
+
+// Level of the difference of two outputs relative to the first, in dB.
+double differenceDb (const std::vector<float>& a, const std::vector<float>& b);
+
 struct SinePlayed
 {
     double energyIn = 0.0, energyOut = 0.0;

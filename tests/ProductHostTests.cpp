@@ -1,7 +1,6 @@
 // Every product this build made, loaded from its own bundles the way a host loads them: each one
 // answers with its own name, processes audio and recalls its state, beside the others.
 #include "HostedPlugin.h"
-#include "VyrBuiltProducts.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -9,18 +8,6 @@
 namespace
 {
 using namespace vyrTest;
-
-struct BuiltProduct
-{
-    int number;
-    const char* name;
-    const char* vst3;
-    const char* lv2Dir;
-    const char* uri;
-    const char* standalone;
-};
-
-const BuiltProduct builtProducts[] = { VYR_BUILT_PRODUCTS };
 
 struct ProductFormat
 {
@@ -31,7 +18,7 @@ struct ProductFormat
 std::vector<ProductFormat> allCases()
 {
     std::vector<ProductFormat> cases;
-    for (const auto& p : builtProducts)
+    for (const auto& p : builtProducts())
         for (bool lv2 : { false, true })
             cases.push_back ({ p, lv2 });
     return cases;
@@ -39,7 +26,7 @@ std::vector<ProductFormat> allCases()
 
 Loaded load (const ProductFormat& c)
 {
-    return c.lv2 ? loadLv2At (c.product.lv2Dir, c.product.uri) : loadVst3At (c.product.vst3);
+    return loadProduct (c.product, c.lv2);
 }
 
 class ProductHost : public ::testing::TestWithParam<ProductFormat> {};
@@ -76,13 +63,13 @@ TEST_P (ProductHost, LoadsUnderItsOwnNameProcessesAndRecallsItsState)
 TEST (ProductsSideBySide, EachLoadsUnderItsOwnName)
 {
     std::vector<Loaded> loaded;
-    for (const auto& p : builtProducts)
+    for (const auto& p : builtProducts())
     {
         loaded.push_back (loadVst3At (p.vst3));
         ASSERT_NE (loaded.back().instance, nullptr) << loaded.back().error;
     }
     for (size_t i = 0; i < loaded.size(); ++i)
-        EXPECT_EQ (loaded[i].instance->getName(), juce::String (builtProducts[i].name));
+        EXPECT_EQ (loaded[i].instance->getName(), juce::String (builtProducts()[i].name));
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, ProductHost, ::testing::ValuesIn (allCases()),

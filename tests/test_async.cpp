@@ -224,6 +224,127 @@ TEST (HostPowerSync, GeneratorProductAlignsBypassAfterRestore)
     EXPECT_FLOAT_EQ (param (*p, "bypass"), 0.0f);
 }
 
+namespace
+{
+// A state of the processor with the hosted module's power (or the generator switch) as asked and the
+// bypass left where it stands, as a preset file or an older session may hand it over.
+juce::MemoryBlock powerState (VyrAudioProcessor& p, bool on)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    xml->setAttribute ("utilEnabled", on ? 1 : 0);
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id").endsWith ("_enabled") && child->getStringAttribute ("id") != "limiter_enabled")
+            child->setAttribute ("value", on ? 1.0 : 0.0);
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return blob;
+}
+}
+
+TEST (HostPowerSync, HostSeesTheBypassInStepFromConstruction)
+{
+    for (auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        EXPECT_FLOAT_EQ (param (*makeProcessor (1, wrapper), "bypass"), 1.0f);   // module off by default
+        EXPECT_FLOAT_EQ (param (*makeProcessor (9, wrapper), "bypass"), 0.0f);   // the EQ starts on
+        EXPECT_FLOAT_EQ (param (*makeProcessor (14, wrapper), "bypass"), 0.0f);  // the generator starts on
+        EXPECT_FLOAT_EQ (param (*makeProcessor (15, wrapper), "bypass"), 0.0f);
+    }
+    EXPECT_FLOAT_EQ (param (*makeProcessor (1, juce::AudioProcessor::wrapperType_Standalone), "bypass"), 0.0f);
+}
+
+// The framework's LV2 wrapper writes the host's enabled port into the bypass before every block:
+// only a change of the port is the host's bypass switched.
+TEST (HostPowerSync, Lv2EnabledPortActsOnlyWhenTheHostChangesIt)
+{
+    auto p = makeProcessor (1, juce::AudioProcessor::wrapperType_LV2);
+    vyrTest::prepare (*p, 48000.0, 64);
+    auto* port = p->getBypassParameter();
+    ASSERT_NE (port, nullptr);
+    ASSERT_NE (port, p->apvts.getParameter ("bypass"));
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    auto run = [&] (float portBypass)
+    {
+        port->setValueNotifyingHost (portBypass);
+        block.clear();
+        p->processBlock (block, midi);
+    };
+
+    run (0.0f);   // the host holds the port enabled: the instance keeps its initial state
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
+    setParam (*p, "compressor_enabled", 1.0f);
+    run (0.0f);
+    EXPECT_FLOAT_EQ (param (*p, "bypass"), 0.0f);
+    setParam (*p, "compressor_enabled", 0.0f);   // the power button, then the next blocks
+    run (0.0f);
+    run (0.0f);
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
+    EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
+
+    run (1.0f);   // the host's bypass: already off
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
+    run (0.0f);   // and back: the effect comes on
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 1.0f);
+    EXPECT_FLOAT_EQ (param (*p, "bypass"), 0.0f);
+
+    // A restore that also moves the port (a saved session) keeps what it restored.
+    const auto off = powerState (*p, false);
+    p->setStateInformation (off.getData(), (int) off.getSize());
+    run (1.0f);
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
+    EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
+    for (int i = 0; i < 200; ++i)   // a quarter of a second on: what the host held is delivered
+        run (1.0f);
+    run (0.0f);
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 1.0f);
+
+    // The generator of the signal utility the same way.
+    auto u = makeProcessor (14, juce::AudioProcessor::wrapperType_LV2);
+    u->getBypassParameter()->setValueNotifyingHost (0.0f);
+    u->setUtilityEnabled (false);
+    u->getBypassParameter()->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (u->utilEnabled.load());
+    EXPECT_FLOAT_EQ (param (*u, "bypass"), 1.0f);
+}
+
+// A power value the processor reported before a restore and the host hands back with the blocks
+// after it is answered with the restored one; a quarter of a second on, the same value is someone's
+// change again.
+TEST (HostPowerSync, RestoredPowerIsFinalAgainstOldReportsOnly)
+{
+    auto p = makeProcessor (1, juce::AudioProcessor::wrapperType_VST3);
+    vyrTest::prepare (*p, 48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    setParam (*p, "compressor_enabled", 1.0f);   // reported: "bypass" 0
+    ASSERT_FLOAT_EQ (param (*p, "bypass"), 0.0f);
+
+    const auto off = powerState (*p, false);
+    p->setStateInformation (off.getData(), (int) off.getSize());
+    ASSERT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
+    auto runBlocks = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            block.clear();
+            p->processBlock (block, midi);
+        }
+    };
+    runBlocks (3);
+    setParam (*p, "bypass", 0.0f);   // the host's stale copy, delivered a few blocks later
+    EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 0.0f);
+
+    runBlocks (200);   // a quarter of a second on
+    setParam (*p, "bypass", 0.0f);   // the host's bypass pressed
+    EXPECT_FLOAT_EQ (param (*p, "compressor_enabled"), 1.0f);
+    setParam (*p, "compressor_enabled", 0.0f);   // and the power button
+    EXPECT_FLOAT_EQ (param (*p, "bypass"), 1.0f);
+    pumpMessages (*p);
+}
+
 TEST (HostPowerSync, AlignAfterPrepareMatchesTheHostedModule)
 {
     auto p = makeProcessor (9, juce::AudioProcessor::wrapperType_VST3);   // "eq_enabled" defaults on

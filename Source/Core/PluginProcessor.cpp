@@ -96,6 +96,16 @@ VyrAudioProcessor::VyrAudioProcessor (VyrProduct productNumber)
 
     mapParams.build (apvts);
 
+    bypassParam = apvts.getParameter ("bypass");
+    if (hostedModuleId.isNotEmpty())
+        hostedEnableParam = apvts.getParameter (hostedModuleId);
+    if (wrapperType == wrapperType_LV2)
+        hostEnabledPort = std::make_unique<HostEnabledPort> (*this);
+    // A host reads the parameters as soon as it has made the instance: the host bypass shows the
+    // module's power from the start, in every format (before anything that could take it for a host's
+    // change is listening).
+    alignHostedPower();
+
     numParams = getParameters().size();
     ownWrites = std::make_unique<std::atomic<std::uint64_t>[]> ((size_t) (numParams * ownWritesKept));
     ownWriteNext = std::make_unique<std::atomic<int>[]> ((size_t) numParams);
@@ -145,7 +155,10 @@ double VyrAudioProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorParameter* VyrAudioProcessor::getBypassParameter() const
 {
-    return apvts.getParameter ("bypass");
+    // The LV2 wrapper asks only to write its host's enabled port, before every block.
+    if (hostEnabledPort != nullptr)
+        return hostEnabledPort.get();
+    return bypassParam;
 }
 
 juce::AudioProcessorEditor* VyrAudioProcessor::createEditor()

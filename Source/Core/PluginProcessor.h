@@ -345,6 +345,9 @@ public:
     bool sectionBlendActive = false;
     juce::String hostedModuleId;
     std::atomic<bool> hostedPowerGuard { false };
+    // "bypass" and the hosted module's enable parameter (null when the tree has none), looked up once.
+    juce::AudioProcessorParameter* bypassParam = nullptr;
+    juce::AudioProcessorParameter* hostedEnableParam = nullptr;
     vyrQuarn::SpaceParamSmooth spaceSmooth;
     vyrQuarn::EnergyParamSmooth energySmooth;
     std::int32_t compressorCharacter = 3;
@@ -393,6 +396,48 @@ private:
     static bool decidesLatency (const juce::String& parameterID) noexcept;
     void timerCallback() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // The host power: in a plug-in host "bypass" and the hosted module's enable parameter (the
+    // generator switch for the signal utility) follow each other whoever changes one of them, the
+    // user, the host or a restored state. Runs on the thread of the change; one sync at a time.
+    void syncHostPower (const juce::String& parameterID, float newValue);
+    // A write the power sync makes: skipped when the parameter is there already; recorded as a value
+    // the processor reported, so a host handing it back after a later restore is answered with the
+    // restored value, and reported to the host again from the message thread (a host that made the
+    // change in its own parameter callback is not told of writes made inside it).
+    void writeHostPower (juce::AudioProcessorParameter& param, float target);
+    bool powerWriteHere() const noexcept { return powerWriter.load() == juce::Thread::getCurrentThreadId(); }
+    bool isHostPowerIndex (int parameterIndex) const noexcept;
+    // Called by the LV2 host's enabled port before every block, with the bypass value it stands for.
+    void hostEnabledPortWrote (float bypassValue) noexcept;
+    // Audio thread, at the end of every block: counts the power echo window down.
+    void countDownPowerEchoWindow() noexcept;
+
+    // The LV2 host's "enabled" port. The framework's LV2 wrapper writes the port into the processor's
+    // bypass parameter before every block, whether the host changed it or not, which would undo every
+    // other change of "bypass" (the editor's, the power sync's, a restored one) at the next block. In
+    // an LV2 wrapper the processor hands it this object instead, and only a change of the port
+    // reaches "bypass".
+    class HostEnabledPort final : public juce::AudioProcessorParameter
+    {
+    public:
+        explicit HostEnabledPort (VyrAudioProcessor& p) noexcept : owner (p) {}
+        float getValue() const override { return value.load(); }
+        void setValue (float newValue) override
+        {
+            value.store (newValue);
+            owner.hostEnabledPortWrote (newValue);
+        }
+        float getDefaultValue() const override { return 0.0f; }
+        juce::String getName (int) const override { return "Enabled"; }
+        juce::String getLabel() const override { return {}; }
+        float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
+        bool isBoolean() const override { return true; }
+
+    private:
+        VyrAudioProcessor& owner;
+        std::atomic<float> value { 0.0f };
+    };
 
     // Every parameter write passes here, after the parameter listeners. A host may hand a value this
     // processor reported back to it later, from a queue of its own (a VST3 host does so with reports
@@ -443,10 +488,10 @@ private:
     TakenRequests heldRequests;                         // message thread: taken, not yet served
     bool holdingRequests = false;
 
-    // Per parameter: the last few values the processor's own program writes gave it (normalised, as
-    // the parameter holds it), each with the restore generation of that write in one word (a host may
-    // hand back any of them); the value the last restore left; and whether a reverted echo still has
-    // to be reported to the host.
+    // Per parameter: the last few values the processor's own program and power-sync writes gave it
+    // (normalised, as the parameter holds it), each with the restore generation of that write in one
+    // word (a host may hand back any of them); the value the last restore left; and whether a
+    // reverted echo or a power-sync write still has to be reported to the host.
     static constexpr int ownWritesKept = 4;
     std::unique_ptr<std::atomic<std::uint64_t>[]> ownWrites;
     std::unique_ptr<std::atomic<int>[]> ownWriteNext;
@@ -456,6 +501,19 @@ private:
     std::atomic<juce::Thread::ThreadID> echoReverter { nullptr };
     std::unique_ptr<std::atomic<bool>[]> revertedEchoes;
     std::atomic<bool> revertedEchoPending { false };
+    // The thread making a power-sync write (one at a time, under hostedPowerGuard).
+    std::atomic<juce::Thread::ThreadID> powerWriter { nullptr };
+    // Superseded power values a host hands back arrive with the blocks it runs next: the window for
+    // taking a power value as such an echo opens when a restore completes, as a count of the blocks
+    // that make a quarter of a second, and closes when that many blocks have ended. Outside it every
+    // change of "bypass" or the hosted enable parameter is someone's change, also one equal to an
+    // old report.
+    std::atomic<int> powerEchoWindow { 0 };
+    // LV2 only: the enabled port, the bypass value it last stood for, and the restore generation it
+    // was last seen in (a port's first value in a generation is where it stands, not a change).
+    std::unique_ptr<HostEnabledPort> hostEnabledPort;
+    std::atomic<float> enabledPortValue { -1.0f };
+    std::atomic<int> enabledPortGeneration { 0 };
     int numParams = 0;
     std::vector<juce::String> listenedIds;
     VyrSnapshotBox<VyrChainShared> chainShared { VyrChainShared {} };

@@ -168,7 +168,12 @@ void VyrAudioProcessor::handleAsyncUpdate()
 
 bool VyrAudioProcessor::isSupersededEcho (int index) const noexcept
 {
-    if (index < 0 || index >= numParams || revertingEchoHere() || restoring.load() || applyingRecipe.load() || programWriteActive())
+    if (index < 0 || index >= numParams || revertingEchoHere() || restoring.load() || applyingRecipe.load() || programWriteActive()
+        || powerWriteHere())
+        return false;
+    // The power pair has two values, so an old report and a later change of someone's are alike:
+    // only while the host delivers what it held at the restore is such a value an echo.
+    if (powerEchoWindow.load() == 0 && isHostPowerIndex (index))
         return false;
     const float value = getParameters()[index]->getValue();
     if (restoredValues[(size_t) index].load() == value)
@@ -189,11 +194,18 @@ void VyrAudioProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, i
     if (index < 0 || index >= numParams || revertingEchoHere() || restoring.load())
         return;
     auto* param = getParameters()[index];
-    if (applyingRecipe.load() || programWriteActive())
+    const bool powerWrite = powerWriteHere();
+    if (applyingRecipe.load() || programWriteActive() || powerWrite)
     {
         const auto stamp = (std::uint64_t) (std::uint32_t) restoreGeneration.load();
         const int slot = ownWriteNext[(size_t) index].fetch_add (1) & (ownWritesKept - 1);
         ownWrites[(size_t) (index * ownWritesKept + slot)].store ((stamp << 32) | bitsOf (param->getValue()));
+        if (powerWrite)
+        {
+            revertedEchoes[(size_t) index] = true;
+            revertedEchoPending = true;
+            requestAsyncUpdate();
+        }
         return;
     }
     if (! isSupersededEcho (index))
@@ -214,6 +226,11 @@ void VyrAudioProcessor::noteRestoredValues() noexcept
 {
     for (int i = 0; i < numParams; ++i)
         restoredValues[(size_t) i] = getParameters()[i]->getValue();
+    // Open for the blocks of a quarter of a second, two at least: a host hands values back with the
+    // blocks after the restore, some of them through its own timers.
+    const double rate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
+    const int block = preparedBlockSize > 0 ? preparedBlockSize : 512;
+    powerEchoWindow = std::max (2, (int) std::ceil (rate * 0.25 / block));
 }
 
 void VyrAudioProcessor::reportRevertedEchoes()
@@ -338,29 +355,7 @@ void VyrAudioProcessor::parameterChanged (const juce::String& id, float value)
     if (id == "linkLR" || id == "inputGainL" || id == "outputGainL")
         vyrMirrorLinkedGains (apvts);
 
-    const bool powerId = id == "bypass" || (hostedModuleId.isNotEmpty() && id == hostedModuleId);
-    if (powerId && isPluginHostWrapper() && ! hostedPowerGuard.exchange (true))
-    {
-        const float target = value >= 0.5f ? 0.0f : 1.0f;
-        auto syncTo = [this, target] (const juce::String& otherId)
-        {
-            if (auto* other = apvts.getParameter (otherId))
-                if (std::abs (other->getValue() - target) > 0.5f)
-                    other->setValueNotifyingHost (target);
-        };
-        if (id != "bypass")
-        {
-            syncTo ("bypass");
-        }
-        else
-        {
-            if (product == vyrProducts::signalUtility)
-                utilEnabled = value < 0.5f;
-            else if (hostedModuleId.isNotEmpty())
-                syncTo (hostedModuleId);
-        }
-        hostedPowerGuard = false;
-    }
+    syncHostPower (id, value);
 
     // A restore's own writes are reported once it is complete.
     if (decidesLatency (id) && ! restoring.load())
@@ -423,32 +418,4 @@ void VyrAudioProcessor::parameterChanged (const juce::String& id, float value)
         noteArmUserHold();
         letterMark();
     }
-}
-
-void VyrAudioProcessor::alignHostedPower()
-{
-    if (! isPluginHostWrapper())
-        return;
-
-    auto* bypass = apvts.getParameter ("bypass");
-    if (bypass == nullptr)
-        return;
-
-    float target;
-    if (product == vyrProducts::signalUtility)
-    {
-        target = utilEnabled.load() ? 0.0f : 1.0f;
-    }
-    else
-    {
-        if (hostedModuleId.isEmpty())
-            return;
-        auto* enabled = apvts.getRawParameterValue (hostedModuleId);
-        if (enabled == nullptr)
-            return;
-        target = enabled->load() < 0.5f ? 1.0f : 0.0f;
-    }
-
-    if (std::abs (bypass->getValue() - target) > 0.5f)
-        bypass->setValueNotifyingHost (target);
 }

@@ -26,6 +26,9 @@ void VyrAudioProcessor::runMidiMap (const juce::MidiBuffer& midi)
 
 void VyrAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Power values a host held at a restore arrive with the blocks after it.
+    const juce::ScopeGuard endOfBlock { [this] { countDownPowerEchoWindow(); } };
+
     runMidiMap (midi);
 
     juce::ScopedNoDenormals noDenormals;

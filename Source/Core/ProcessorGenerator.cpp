@@ -40,12 +40,6 @@ void VyrAudioProcessor::setUtilityEnabled (bool on)
     utilEnabled.store (on, std::memory_order_release);
 
     // In a plug-in host the host's bypass shows the generator switch the other way round.
-    if (! isPluginHostWrapper() || product != vyrProducts::signalUtility)
-        return;
-    auto* bypass = apvts.getParameter ("bypass");
-    if (bypass == nullptr)
-        return;
-    const float target = on ? 0.0f : 1.0f;
-    if (std::abs (bypass->getValue() - target) > 0.5f)
-        bypass->setValueNotifyingHost (target);
+    if (product == vyrProducts::signalUtility)
+        alignHostedPower();
 }
