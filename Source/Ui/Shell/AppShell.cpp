@@ -302,10 +302,12 @@ bool AppShell::keyStateChanged (bool)
 
 void AppShell::timerCallback()
 {
-    if (layoutMode == desktop && isShowing())
-    {
-        const auto area = statusRepaintArea();
-        if (! area.isEmpty())
-            repaint (area);
-    }
+    if (layoutMode != desktop || ! isShowing())
+        return;
+    // The lamp pulses all the time; the rest of the block changes only with the sample rate.
+    const double rate = processor.getSampleRate();
+    const auto area = rate != statusRate ? statusRepaintArea() : statusLampArea();
+    statusRate = rate;
+    if (! area.isEmpty())
+        repaint (area);
 }

@@ -63,6 +63,8 @@ public:
     Header headerGeometry() const;
     // The status block the timer repaints (empty when it has no area).
     juce::Rectangle<int> statusRepaintArea() const;
+    // The pulsing lamp of the status block, the only part of it that moves while the rate stays.
+    juce::Rectangle<int> statusLampArea() const;
     // Width the header's title block wants: wordmark, family name and motto, each measured.
     static int headerTitleWidth();
 
@@ -79,6 +81,7 @@ public:
     int page = 0;
     bool pro = true;
     bool spaceHeld = false;
+    double statusRate = -1.0; // the sample rate the status block last showed
 
     StudioComponent studio;
     SectionMasteringPanel sectionPage;

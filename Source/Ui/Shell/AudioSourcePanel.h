@@ -46,6 +46,7 @@ public:
     bool dragOver = false;
     int lastStateVersion = 0;
     int lastPlaying = -1;
+    juce::String lastSeek; // times and thumb the seek row last showed
     std::shared_ptr<juce::FileChooser> chooser;
 
 private:

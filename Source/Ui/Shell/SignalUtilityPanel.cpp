@@ -296,8 +296,21 @@ void SignalUtilityPanel::timerCallback()
         resized();
         repaint();
     }
-    if (vyrVisibleInScroll (*this))
+    if (! vyrVisibleInScroll (*this))
+        return;
+    // The handlers repaint what they change; the timer catches settings changed elsewhere and
+    // otherwise follows the generator's levels in the readout alone.
+    const auto settings = settingsKey();
+    if (settings != paintedSettings)
+    {
+        paintedSettings = settings;
         repaint();
+    }
+    else if (const auto readout = readoutKey(); readout != paintedReadout)
+    {
+        paintedReadout = readout;
+        repaint (readoutArea);
+    }
 }
 
 void SignalUtilityPanel::resized()
