@@ -36,6 +36,7 @@ namespace
 using namespace vyrTest;
 
 double seconds = 5.0;
+constexpr int kMetersAtRestMs = 12000;
 juce::File perfFolder;
 std::string fullChainApp = VYR_FULL_CHAIN_STANDALONE, editionApp = VYR_EDITION_STANDALONE;
 
@@ -51,16 +52,16 @@ double threadCpuSeconds (pid_t pid, pid_t tid)
 }
 
 // The share of one core the app's message thread (its main thread) used over `seconds`, after the
-// view had a moment to settle. With --perf, perf records the thread meanwhile.
-double measureView (pid_t pid, const juce::String& name)
+// view had `settleMs` to settle. With --perf, perf records the thread meanwhile.
+double measureView (pid_t pid, const juce::String& name, int settleMs = 1500)
 {
-    juce::Thread::sleep (1500);
+    juce::Thread::sleep (settleMs);
     pid_t perf = -1;
     if (perfFolder != juce::File())
     {
         const auto data = perfFolder.getChildFile (name.replaceCharacters (" /,", "---") + ".data").getFullPathName().toStdString();
         const auto thread = std::to_string (pid);
-        std::vector<std::string> args { "perf", "record", "-q", "-e", "cpu-clock", "-F", "999", "-g", "-t", thread, "-o", data };
+        std::vector<std::string> args { "perf", "record", "-q", "-e", "cpu-clock", "-F", "499", "--call-graph", "dwarf,16384", "-t", thread, "-o", data };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());
@@ -227,7 +228,8 @@ bool measureFullChain (const char* path, const juce::File& songFolder, const juc
     auto& source = shell.desktopGrid->source;
     if (! run.clickUntilChanged (here.areaOf (source.playButton), here.areaOf (source)))
         return run.fail ("the transport does not stop");
-    measureView (pid, "Tolvaren, desktop view, stopped");
+    // The meters' held peaks fall for some seconds after the music stops; then nothing moves.
+    measureView (pid, "Tolvaren, desktop view, stopped", kMetersAtRestMs);
 
     run.screen.click (here.areaOf (shell.plugInButton));
     shell.chooseLayout (AppShell::plugIn);
@@ -255,7 +257,7 @@ bool measureEdition (const char* path, const juce::File& songFolder, const juce:
     measureView (pid, "VYR Quarn, main view, song playing");
     if (! run.clickUntilChanged (play, play))
         return run.fail ("the transport does not stop");
-    measureView (pid, "VYR Quarn, main view, stopped");
+    measureView (pid, "VYR Quarn, main view, stopped", kMetersAtRestMs);
     return true;
 }
 }

@@ -48,6 +48,8 @@ AppShell::AppShell (VyrAudioProcessor& p)
 
     addAndMakeVisible (desktopView);
     desktopView.setViewedComponent (&desktopContent, false);
+    // The shell paints its whole area (the page background), so the window under it never has to.
+    setOpaque (true);
     desktopView.setOpaque (false);
     desktopContent.setOpaque (false);
     for (juce::Component* c : { (juce::Component*) &studio, (juce::Component*) &sectionPage, (juce::Component*) &masteredPage,

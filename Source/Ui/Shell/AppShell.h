@@ -120,6 +120,7 @@ private:
 
     // Held for the shell's lifetime so the header's product icon is decoded once, not per paint.
     juce::SharedResourcePointer<HardwareArt> art;
+    VyrCachedLayer pageBackground { true };
 
     void paintWindowFrame (juce::Graphics&);
     void paintDesktopHeader (juce::Graphics&);

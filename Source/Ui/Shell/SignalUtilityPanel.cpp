@@ -304,6 +304,7 @@ void SignalUtilityPanel::timerCallback()
     if (settings != paintedSettings)
     {
         paintedSettings = settings;
+        paintedReadout = readoutKey();
         repaint();
     }
     else if (const auto readout = readoutKey(); readout != paintedReadout)
