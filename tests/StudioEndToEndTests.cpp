@@ -10,6 +10,7 @@
 #include "OwnXServer.h"
 #include "ProcessorFixture.h"
 #include "RunningApp.h"
+#include "StandaloneDriving.h"
 #include "TestSignals.h"
 #include "XInput.h"
 
@@ -28,20 +29,7 @@ namespace
 {
 using namespace vyrTest;
 
-// Generous limits for a loaded machine: none is waited out when things go well.
-constexpr int kStartLimitMs = 90000, kStepLimitMs = 30000, kExportLimitMs = 120000;
-
-bool waitFor (const std::function<bool()>& done, int limitMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return done();
-        juce::Thread::sleep (20);
-    }
-    return true;
-}
+constexpr int kStartLimitMs = kAppStartLimitMs, kStepLimitMs = kAppStepLimitMs, kExportLimitMs = 120000;
 
 // Six seconds of a hot stereo mix bounced as float: a four-on-the-floor kick, a bass line, a
 // chord and bright noise with an off-beat swell, peaking 1 dB over full scale.
@@ -72,208 +60,6 @@ void writeSong (const juce::File& file)
     }
     mix.applyGain (juce::Decibels::decibelsToGain (1.0f) / vyrTestSignals::peak (mix));
     vyrTestFiles::writeWav (file, rate, 2, frames, [&mix] (int ch, int i) { return mix.getSample (ch, i); }, 32);
-}
-
-// Share of the pixels of two images of one size that differ by more than 48 in a colour channel.
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 48 || std::abs (p.getGreen() - q.getGreen()) > 48
-                || std::abs (p.getBlue() - q.getBlue()) > 48)
-                ++differing;
-        }
-    return differing / (double) (a.getWidth() * a.getHeight());
-}
-
-// The app's editor as this program lays it out: the same editor class on a processor of the same
-// product built the same way, brought through the same steps as the app. Component areas in the
-// editor's coordinates, and what the editor draws there.
-struct LaidOutEditor
-{
-    LaidOutEditor()
-        : processor (makeProcessor (vyrProducts::fullChain, juce::AudioProcessor::wrapperType_Standalone)),
-          editor (dynamic_cast<VyrAudioProcessorEditor*> (processor->createEditorIfNeeded()))
-    {
-    }
-    ~LaidOutEditor()
-    {
-        if (editor != nullptr)
-            processor->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    juce::Rectangle<int> areaOf (juce::Component& c) const { return editor->getLocalArea (&c, c.getLocalBounds()); }
-    juce::Image draw (juce::Rectangle<int> area) const
-    {
-        return editor->createComponentSnapshot (area, true, 1.0f).convertedToFormat (juce::Image::RGB);
-    }
-
-    std::unique_ptr<VyrAudioProcessor> processor;
-    std::unique_ptr<VyrAudioProcessorEditor> editor;
-};
-
-// The framework's own file dialog as the app shows it, laid out here: its size, its file-name box
-// and its Cancel button, with what the dialog draws there.
-struct FileDialogLayout
-{
-    juce::Rectangle<int> bounds, nameBox, cancel, typedText;
-    juce::Image cancelLook, typedLook;
-};
-
-// `typed`: the file name the box is to show.
-FileDialogLayout fileDialogLayout (int browserFlags, const juce::String& typed)
-{
-    juce::WildcardFileFilter filter ("*.wav", {}, {});
-    juce::FileBrowserComponent browser (browserFlags, juce::File::getCurrentWorkingDirectory(), &filter, nullptr);
-    juce::FileChooserDialogBox box ("dialog", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
-    box.centreWithDefaultSize (nullptr);
-    juce::TextEditor* nameBox = nullptr;
-    juce::Button* cancel = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
-    {
-        if (auto* t = dynamic_cast<juce::TextEditor*> (&c))
-            nameBox = t;
-        if (auto* b = dynamic_cast<juce::TextButton*> (&c); b != nullptr && b->getButtonText() == "Cancel")
-            cancel = b;
-        for (auto* child : c.getChildren())
-            find (*child);
-    };
-    find (box);
-    FileDialogLayout layout;
-    layout.bounds = box.getLocalBounds();
-    if (nameBox != nullptr && cancel != nullptr)
-    {
-        layout.nameBox = box.getLocalArea (nameBox, nameBox->getLocalBounds());
-        layout.cancel = box.getLocalArea (cancel, cancel->getLocalBounds());
-        layout.cancelLook = box.createComponentSnapshot (layout.cancel, true, 1.0f).convertedToFormat (juce::Image::RGB);
-        nameBox->setText (typed, false);
-        layout.typedText = layout.nameBox.reduced (4);
-        layout.typedLook = box.createComponentSnapshot (layout.typedText, true, 1.0f).convertedToFormat (juce::Image::RGB);
-    }
-    return layout;
-}
-
-// Clicks a text field of a window for typing into it. A window of the framework gives its keyboard
-// focus back to where it last had it when the server hands it the focus, which a loaded machine
-// may see only after a first click on the field. Once the server has the focus in the window, that
-// news reaches the window before a second click, which then has the last word.
-bool clickToType (XPointer& input, unsigned long window, juce::Point<int> field)
-{
-    input.moveTo (field);
-    waitFor ([&] { return input.windowUnderPointer() == window; }, kStepLimitMs);
-    for (int click = 0; click < 2; ++click)
-    {
-        input.button (true);
-        input.button (false);
-        if (! waitFor ([&] { return input.focusWindow() == window; }, kStepLimitMs))
-            return false;
-    }
-    return true;
-}
-
-// Types `text` into a window's text field, replacing what it holds, and waits until the screen
-// shows in `area` what `look` holds. A focus change the window handles late can take the keys
-// elsewhere; selecting all and typing again is harmless, so the typing is repeated (a few times at
-// most) until the text shows.
-bool typeUntilShown (XPointer& input, unsigned long window, juce::Point<int> field, const juce::String& text,
-                     juce::Rectangle<int> area, const juce::Image& look)
-{
-    for (int attempt = 0; attempt < 6; ++attempt)
-    {
-        if (! clickToType (input, window, field))
-            return false;
-        input.key ("a", true);
-        input.typeText (text);
-        // The caret aside, the field shows the text.
-        if (waitFor ([&] { return differingShare (input.capture (area), look) < 0.01; }, kStepLimitMs / 6))
-            return true;
-    }
-    return false;
-}
-
-// The running app seen through the X server: its window, the editor inside it, clicks and keys.
-class AppOnScreen
-{
-public:
-    AppOnScreen (XPointer& x, const juce::String& windowName) : input (x), name (windowName) {}
-
-    // Waits until the app's window shows an editor of the given size and notes where the editor
-    // sits: the framework's window draws the same border left, right and below the editor, and
-    // its title bar (and any notice) above it.
-    bool waitForEditorOfSize (int width, int height, int limitMs)
-    {
-        return waitFor ([&]
-        {
-            window = input.topLevelWindowNamed (name);
-            const auto w = lastSeen = input.screenBounds (window);
-            const int side = (w.getWidth() - width) / 2, top = w.getHeight() - height - side;
-            if (w.isEmpty() || (w.getWidth() - width) % 2 != 0 || side < 0 || side > 8 || top < 0 || top > 96)
-                return false;
-            editorOrigin = w.getPosition() + juce::Point<int> (side, top);
-            return true;
-        }, limitMs);
-    }
-
-    juce::Point<int> onScreen (juce::Point<int> inEditor) const { return editorOrigin + inEditor; }
-
-    // A press once the server has the pointer in the app's window, and the release.
-    void clickAt (juce::Point<int> screenPoint)
-    {
-        input.moveTo (screenPoint);
-        waitFor ([&] { return input.windowUnderPointer() == window; }, kStepLimitMs);
-        input.button (true);
-        input.button (false);
-    }
-    void click (juce::Rectangle<int> inEditor) { clickAt (onScreen (inEditor.getCentre())); }
-
-    juce::Image capture (juce::Rectangle<int> inEditor) { return input.capture (inEditor + editorOrigin); }
-
-    // Waits until the screen shows in an area what the laid-out editor draws there: the same code
-    // draws both, so all but a few pixels agree.
-    bool waitUntilShows (juce::Rectangle<int> inEditor, const juce::Image& expected, double* share = nullptr)
-    {
-        double last = 1.0;
-        const bool shown = waitFor ([&] { return (last = differingShare (capture (inEditor), expected)) < 0.005; }, kStepLimitMs);
-        if (share != nullptr)
-            *share = last;
-        return shown;
-    }
-
-    XPointer& input;
-    juce::String name;
-    unsigned long window = 0;
-    juce::Rectangle<int> lastSeen;
-    juce::Point<int> editorOrigin;
-};
-
-// The framework's own save or open dialog of the app: waits for it, clicks into its file-name box,
-// replaces the name with `typed` and confirms with Return.
-::testing::AssertionResult answerFileDialog (XPointer& input, const juce::String& title, int browserFlags, const juce::String& typed)
-{
-    unsigned long dialog = 0;
-    if (! waitFor ([&] { return (dialog = input.topLevelWindowNamed (title)) != 0; }, kStepLimitMs))
-        return ::testing::AssertionFailure() << "no \"" << title << "\" dialog";
-    const auto layout = fileDialogLayout (browserFlags, typed);
-    const auto onScreen = input.screenBounds (dialog);
-    if (layout.nameBox.isEmpty() || onScreen.getWidth() != layout.bounds.getWidth() || onScreen.getHeight() != layout.bounds.getHeight())
-        return ::testing::AssertionFailure() << "the dialog is " << onScreen.toString() << ", laid out here at " << layout.bounds.toString();
-    // The dialog is live once the app has drawn it (its Cancel button shows).
-    if (! waitFor ([&] { return differingShare (input.capture (layout.cancel + onScreen.getPosition()), layout.cancelLook) < 0.005; },
-                   kStepLimitMs))
-        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog is not drawn";
-    if (! typeUntilShown (input, dialog, onScreen.getPosition() + layout.nameBox.getCentre(), typed,
-                          layout.typedText + onScreen.getPosition(), layout.typedLook))
-        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog does not take the typed name";
-    input.key ("Return");
-    if (! waitFor ([&] { return input.topLevelWindowNamed (title) == 0; }, kStepLimitMs))
-        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog stays open";
-    return ::testing::AssertionSuccess();
 }
 
 // The size of the window a menu opens in when shown here, with the look-and-feel the app's
@@ -391,7 +177,7 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     ASSERT_GT (reference.song.truePeak, ceiling + 1.0);
 
     // The app's editor laid out here, brought along each step the app takes.
-    LaidOutEditor here;
+    LaidOutEditor here (vyrProducts::fullChain);
     ASSERT_NE (here.editor, nullptr);
     auto& shell = here.editor->shell;
     auto& studio = shell.masteringStudio;
@@ -461,8 +247,10 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     const auto ready = juce::Rectangle<int> (stripArea.getRight() - 72, stripArea.getY() + 8, 64, 16);
     const auto notReady = here.draw (ready);
     screen.click (here.areaOf (strip.loadButton));
-    ASSERT_TRUE (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                   "song.wav"));
+    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 "song.wav")
+                   .toStdString(),
+               "");
     here.processor->loadAudioFile (song);
     ASSERT_GT (differingShare (notReady, here.draw (ready)), 0.02);
     double share = 1.0;
@@ -499,8 +287,10 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
 
     // 5. Download: the save dialog, a name typed without extension, which the FLAC chip completes.
     screen.click (download);
-    ASSERT_TRUE (answerFileDialog (input, "Export master", juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                                   "club-master"));
+    ASSERT_EQ (answerFileDialog (input, "Export master", juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                 "club-master")
+                   .toStdString(),
+               "");
     const auto exported = songFolder["club-master.flac"];
     ASSERT_TRUE (waitFor ([&] { return exported.existsAsFile(); }, kExportLimitMs)) << "no " << exported.getFullPathName() << "\n"
                                                                                     << app.output();

@@ -1,6 +1,8 @@
 // X11 is included here only: its macros (None, Bool, Status) clash with other headers.
 #include "XInput.h"
 
+#include <functional>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -9,10 +11,17 @@ namespace vyrTest
 {
 namespace
 {
+// Windows come and go while they are looked at (a dialog closing): a request about a window that
+// has just gone fails, and that failure must not end the program (Xlib's own handler exits).
+int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
 Display* dpy (void* d) { return static_cast<Display*> (d); }
 }
 
-XPointer::XPointer() : display (XOpenDisplay (nullptr)) {}
+XPointer::XPointer() : display (XOpenDisplay (nullptr))
+{
+    XSetErrorHandler (ignoreXErrors);
+}
 
 XPointer::~XPointer()
 {
@@ -150,28 +159,36 @@ unsigned long XPointer::focusWindow()
 unsigned long XPointer::topLevelWindowNamed (const juce::String& name)
 {
     auto* d = dpy (display);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    unsigned long found = 0;
-    if (! XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
+    // A viewable window among `parent`'s children with the name; with `depth` 1 also one inside
+    // such a child (a window manager's frame holds the app's own window).
+    std::function<unsigned long (Window, int)> search = [&] (Window parentWindow, int depth) -> unsigned long
     {
-        XWindowAttributes a;
-        if (! XGetWindowAttributes (d, children[i], &a) || a.map_state != IsViewable)
-            continue;
-        // The framework names its windows in UTF-8, which XFetchName does not read.
-        XTextProperty text {};
-        if (XGetWMName (d, children[i], &text) && text.value != nullptr)
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        unsigned long found = 0;
+        if (! XQueryTree (d, parentWindow, &root, &parent, &children, &count))
+            return 0;
+        for (unsigned int i = 0; i < count && found == 0; ++i)
         {
-            if (juce::String::fromUTF8 ((const char*) text.value, (int) text.nitems) == name)
-                found = children[i];
-            XFree (text.value);
+            XWindowAttributes a;
+            if (! XGetWindowAttributes (d, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            // The framework names its windows in UTF-8, which XFetchName does not read.
+            XTextProperty text {};
+            if (XGetWMName (d, children[i], &text) && text.value != nullptr)
+            {
+                if (juce::String::fromUTF8 ((const char*) text.value, (int) text.nitems) == name)
+                    found = children[i];
+                XFree (text.value);
+            }
+            if (found == 0 && depth > 0)
+                found = search (children[i], depth - 1);
         }
-    }
-    if (children != nullptr)
-        XFree (children);
-    return found;
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    };
+    return search (DefaultRootWindow (d), 1);
 }
 
 juce::Rectangle<int> XPointer::screenBounds (unsigned long window)

@@ -55,7 +55,8 @@ public:
     // focus follows the pointer or is nowhere).
     unsigned long focusWindow();
 
-    // A viewable top-level window whose name is exactly `name`, else 0.
+    // A viewable top-level window whose name is exactly `name` (or, under a window manager, the
+    // named window inside its frame), else 0.
     unsigned long topLevelWindowNamed (const juce::String& name);
     // A window's area on the screen (empty when it is gone).
     juce::Rectangle<int> screenBounds (unsigned long window);

@@ -104,6 +104,9 @@ TEST (ShellLayout, DesktopStacksTheGridAndPagesInAScrollingView)
     EXPECT_EQ (s.desktopView.getBounds(), R (12, 156, 1256, 736));
     EXPECT_EQ (s.desktopContent.getHeight(), 3446);
     EXPECT_EQ (s.statusRepaintArea(), R (1030, 40, 108, 72));
+    // While the rate stays, the timer repaints only the pulsing lamp inside the block.
+    EXPECT_TRUE (s.statusRepaintArea().contains (s.statusLampArea()));
+    EXPECT_EQ (s.statusLampArea().getWidth(), 16);
     const auto h = s.headerGeometry();
     EXPECT_EQ (h.modeX, 826);
     EXPECT_EQ (h.modeW, 196);

@@ -3,6 +3,7 @@
 #include "GuiTestUtil.h"
 #include "FileTestUtil.h"
 #include "Ui/Foundation/VyrLookAndFeel.h"
+#include "Ui/Shell/SignalUtilityPanel.h"
 #include "Ui/Studio/FinalOutputPanel.h"
 #include "Ui/Studio/MasteredWaveformPanel.h"
 
@@ -143,8 +144,54 @@ TEST (StudioRepaint, FinalOutputAtRestPaintsNothingAndAChangedValueOnlyItsAnalys
     tickAll();
     EXPECT_TRUE (spy.asked.isEmpty()) << spy.asked.getBounds().toString();
 
+    // The audio thread goes on processing silence while the transport stands: the scopes' write
+    // positions move, yet no trace is drawn in silence and nothing else changes.
+    auto& meters = proc->meters;
+    for (int i = 0; i < 3; ++i)
+    {
+        meters.outScopeWrite.store ((meters.outScopeWrite.load() + 512) % VyrMeterEngine::scopeSize);
+        meters.inScopeWrite.store ((meters.inScopeWrite.load() + 512) % VyrMeterEngine::scopeSize);
+        tickAll();
+        EXPECT_TRUE (spy.asked.isEmpty()) << spy.asked.getBounds().toString();
+    }
+
     // A new loudness reading repaints the analyser only.
     proc->meters.lufsShort = -14.0f;
     tickAll();
     EXPECT_EQ (spy.askedAt (probes), (std::vector<bool> { true, true, false, false }));
+}
+
+TEST (DesktopRepaint, SignalUtilityRepaintsOnlyItsReadoutAsTheLevelsMove)
+{
+    juce::SharedResourcePointer<VyrLookAndFeel> lnf;
+    auto proc = makeProcessor (0);
+    RepaintLog spy;
+    spy.setSize (620, 400);
+    SignalUtilityPanel panel (*proc);
+    panel.setBounds (spy.getLocalBounds());
+    spy.addAndMakeVisible (panel);
+    Desk desk (spy);
+    timerOf (panel).stopTimer();
+    auto tick = [&] { panel.timerCallback(); };
+    ASSERT_FALSE (panel.readoutArea.isEmpty());
+    const auto readout = panel.readoutArea.getCentre();
+    const std::vector<juce::Point<int>> probes { readout, { 40, 20 }, panel.waveButtons[0].getBounds().getCentre() };
+
+    tick();
+    spy.askedAt ({});
+    // Nothing moves: the timer asks for no paint.
+    for (int i = 0; i < 3; ++i)
+    {
+        tick();
+        EXPECT_EQ (spy.askedAt (probes), none (probes.size()));
+    }
+    // The generator's levels move: the readout alone repaints.
+    proc->utilPeakDb[0] = -12.0f;
+    proc->utilRmsDb[1] = -15.0f;
+    tick();
+    EXPECT_EQ (spy.askedAt (probes), (std::vector<bool> { true, false, false }));
+    // A setting changed elsewhere (the waveform) repaints the panel.
+    proc->utilWave = 3;
+    tick();
+    EXPECT_EQ (spy.askedAt (probes), (std::vector<bool> { true, true, true }));
 }

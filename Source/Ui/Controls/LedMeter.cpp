@@ -132,13 +132,27 @@ LedMeter::Shown LedMeter::shown (float vL, float vR) const
     return { vL, vR, meteringMode, themeId, barWidth, getWidth(), getHeight(), flags, title };
 }
 
+float LedMeter::visibleLevel (float v) const noexcept
+{
+    // Below its lowest segment (and the readouts' "-inf" at -70) a level shows as nothing at all:
+    // the quiet noise of a stopped chain moves no pixel.
+    int lowest = 0, n = 0;
+    vyrMeter::segmentRange (meteringMode, lowest, n);
+    return juce::jmax (v, juce::jmin ((float) lowest - 1.0f, -70.0f));
+}
+
 bool LedMeter::needsRepaint() const
 {
     if (! painted)
         return true;
     float v[2];
     readings (v[0], v[1]);
-    if (! (shown (v[0], v[1]) == lastShown))
+    v[0] = visibleLevel (v[0]);
+    v[1] = visibleLevel (v[1]);
+    auto before = lastShown;
+    before.vL = visibleLevel (before.vL);
+    before.vR = visibleLevel (before.vR);
+    if (! (shown (v[0], v[1]) == before))
         return true;
     for (int c = 0; c < 2; ++c)
     {

@@ -45,6 +45,8 @@ public:
 
     // True when a paint now would differ from the last one.
     bool needsRepaint() const;
+    // A reading as the meter can show it: everything below what lights or reads is one level.
+    float visibleLevel (float v) const noexcept;
     // What the timer repaints now: the segments and readouts that would change, the whole meter
     // after a change of layout, mode or identity, nothing at rest.
     juce::Rectangle<int> areaToRepaint() const;

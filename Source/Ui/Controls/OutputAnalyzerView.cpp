@@ -131,6 +131,22 @@ OutputAnalyzerView::Shown OutputAnalyzerView::shownNow() const
 {
     using vyrMeter::load;
     auto& m = processor.meters;
+    if (louder (m.outPeak) < kSignalFloor)
+    {
+        // Silent output shows no bars, traces or RMS, and the readouts to one decimal: only a
+        // change of what those texts read asks for a repaint (the audio thread keeps moving the
+        // scope's write position and publishing tiny levels while the transport stands).
+        auto lufs = [] (float v)
+        {
+            if (! std::isfinite (v) || v <= -100.0f)
+                return -10000.0f;
+            return 4.0f * std::round (v * 10.0f) + (v >= -9.0f ? 2.0f : (v >= -16.0f ? 1.0f : 0.0f)); // text and colour
+        };
+        const float held = peakHold.hold.held <= -70.0f ? -120.0f : peakHold.hold.held;
+        return { held, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, lufs (load (m.lufsMomentary)), lufs (load (m.lufsShort)),
+                 lufs (load (m.lufsIntegrated)), gOutputShowSpectrum ? 1.0f : 0.0f, (float) processor.themeIndex.load(),
+                 (float) getWidth(), (float) getHeight(), 0.0f, 0.0f };
+    }
     return { peakHold.hold.held, load (m.outPeak[0]), load (m.outPeak[1]), load (m.outRms[0]), load (m.outRms[1]), load (m.inPeak[0]),
              load (m.inPeak[1]), load (m.lufsMomentary), load (m.lufsShort), load (m.lufsIntegrated), gOutputShowSpectrum ? 1.0f : 0.0f,
              (float) processor.themeIndex.load(), (float) getWidth(), (float) getHeight(), (float) m.outScopeWrite.load(),

@@ -276,8 +276,21 @@ void VuMeter::timerCallback()
         needle[i] += (target - needle[i]) * k;
     }
 
-    if (vyrVisibleInScroll (*this) && needsRepaint())
+    if (! vyrVisibleInScroll (*this) || ! needsRepaint())
+        return;
+    const CacheKey key { getWidth(), getHeight(), theme, roundDial, showInput, ballisticsOpen, paintedKey.scale };
+    if (! (key == paintedKey) || riseMs != paintedRise || fallMs != paintedFall)
+    {
         repaint();
+        return;
+    }
+    // Only the needles moved: each one's sweep from where it was painted to where it is now.
+    for (int i = 0; i < 2; ++i)
+        if (std::abs (needle[i] - paintedNeedle[i]) > 1e-4f)
+        {
+            repaint (needleArea (i, paintedNeedle[i], needle[i]));
+            paintedNeedle[i] = needle[i];
+        }
 }
 
 bool VuMeter::needsRepaint() const
@@ -677,6 +690,33 @@ static Vb rectCanvas (Rectangle<float> D) noexcept
     const auto inner = D.reduced (juce::jmin (h, D.getWidth() / 2.0f), juce::jmin (h, D.getHeight() / 2.0f));
     const float m = juce::jmin (inner.getHeight() / 172.0f, inner.getWidth() / 280.0f);
     return { m, inner.getCentreX() - 140.0f * m, inner.getCentreY() - 86.0f * m };
+}
+
+juce::Rectangle<int> VuMeter::needleArea (int dial, float from, float to)
+{
+    layoutHits();
+    const auto D = dial == 0 ? leftDial : rightDial;
+    const Vb vb = roundDial ? roundCanvas (D) : rectCanvas (D);
+    const Point<float> pivot = roundDial ? Point<float> (130.0f, 200.0f) : Point<float> (140.0f, 134.0f);
+    const float reach = (roundDial ? 116.0f : 122.0f) - 2.0f, tail = 16.0f;
+    const float a0 = needleAngle (from, roundDial), a1 = needleAngle (to, roundDial);
+    const auto p = vb.at (pivot);
+    Rectangle<float> box (p, p);
+    auto add = [&] (float degrees, float radius)
+    {
+        const auto q = vb.polar (pivot, radius, degrees);
+        box = box.getUnion (Rectangle<float> (q, q));
+    };
+    // Tip and tail at both ends of the sweep, and its top when it passes straight up.
+    for (float a : { a0, a1 })
+    {
+        add (a, reach);
+        add (a + 180.0f, tail);
+    }
+    if ((a0 < 0.0f) != (a1 < 0.0f))
+        add (0.0f, reach);
+    // The needle's width, the hub and the antialiased edges.
+    return box.expanded (10.0f * vb.s + 2.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 void VuMeter::paintRoundFace (juce::Graphics& g, Rectangle<float> D)

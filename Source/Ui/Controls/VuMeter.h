@@ -49,6 +49,8 @@ public:
 
     // True when a paint now would differ from the last one.
     bool needsRepaint() const;
+    // What a needle of a dial (0 left, 1 right) covers between two positions, with its tail and hub.
+    juce::Rectangle<int> needleArea (int dial, float from, float to);
 
     // Clock of the needle ballistics (tests install their own).
     vyrMeter::ClockFn clock = &vyrMeter::systemClockMs;

@@ -7,9 +7,39 @@
 using juce::Colour;
 using juce::Rectangle;
 
+namespace
+{
+// Component::isShowing, with the window's minimised state asked of the window system at most every
+// 100 ms: that question is a round trip to the X server, and every meter asks on every tick.
+bool showingInWindow (const juce::Component& c)
+{
+    const juce::Component* top = &c;
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (! p->isVisible())
+            return false;
+        top = p;
+    }
+    auto* peer = top->getPeer();
+    if (peer == nullptr)
+        return false;
+    static const juce::ComponentPeer* askedPeer = nullptr;
+    static double askedAt = 0.0;
+    static bool minimised = false;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (peer != askedPeer || now - askedAt > 100.0 || now < askedAt)
+    {
+        askedPeer = peer;
+        askedAt = now;
+        minimised = peer->isMinimised();
+    }
+    return ! minimised;
+}
+}
+
 bool vyrVisibleInScroll (const juce::Component& c)
 {
-    if (! c.isShowing())
+    if (! showingInWindow (c))
         return false;
     if (c.getWidth() < 1 || c.getHeight() < 1)
         return false;

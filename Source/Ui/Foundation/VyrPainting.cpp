@@ -638,8 +638,8 @@ bool VyrCachedLayer::prepare (juce::Graphics& g, juce::Rectangle<int> area, int 
     image = {};
     if (area.isEmpty())
         return false;
-    image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
-                         juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), true, juce::SoftwareImageType());
+    image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
+                         juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), ! opaque, juce::SoftwareImageType());
     return true;
 }
 

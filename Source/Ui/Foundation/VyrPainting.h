@@ -78,6 +78,10 @@ private:
 class VyrCachedLayer
 {
 public:
+    // An opaque layer (one that covers its whole area, like a page background) is kept without an
+    // alpha channel, so showing it is a plain copy.
+    explicit VyrCachedLayer (bool opaqueLayer = false) : opaque (opaqueLayer) {}
+
     template <typename RenderFn>
     void draw (juce::Graphics& g, juce::Rectangle<int> area, int identity, RenderFn&& render)
     {
@@ -101,4 +105,5 @@ private:
     juce::Rectangle<int> keyArea;
     int keyIdentity = 0;
     float scale = 1.0f;
+    bool opaque = false;
 };

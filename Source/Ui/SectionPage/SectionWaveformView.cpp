@@ -383,11 +383,17 @@ void SectionWaveformView::timerCallback()
     const double length = transportLength();
     if (! vyrVisibleInScroll (*this) || ! (length > 0.0))
         return;
-    const int px = juce::roundToInt (playFraction (processor, length) * std::max (getWidth(), 1));
+    // Only the playhead moves: its line and cap where they were and where they are now.
+    const int px = juce::roundToInt (viewX ((float) playFraction (processor, length)));
     if (px != lastPlayheadX)
     {
+        auto strip = [this] (int x) { return juce::Rectangle<int> (x - 9, 0, 18, getHeight()); };
+        if (lastPlayheadX == -1)
+            repaint();
+        else
+            repaint (strip (lastPlayheadX));
+        repaint (strip (px));
         lastPlayheadX = px;
-        repaint();
     }
 }
 

@@ -48,6 +48,8 @@ AppShell::AppShell (VyrAudioProcessor& p)
 
     addAndMakeVisible (desktopView);
     desktopView.setViewedComponent (&desktopContent, false);
+    // The shell paints its whole area (the page background), so the window under it never has to.
+    setOpaque (true);
     desktopView.setOpaque (false);
     desktopContent.setOpaque (false);
     for (juce::Component* c : { (juce::Component*) &studio, (juce::Component*) &sectionPage, (juce::Component*) &masteredPage,
@@ -302,10 +304,12 @@ bool AppShell::keyStateChanged (bool)
 
 void AppShell::timerCallback()
 {
-    if (layoutMode == desktop && isShowing())
-    {
-        const auto area = statusRepaintArea();
-        if (! area.isEmpty())
-            repaint (area);
-    }
+    if (layoutMode != desktop || ! isShowing())
+        return;
+    // The lamp pulses all the time; the rest of the block changes only with the sample rate.
+    const double rate = processor.getSampleRate();
+    const auto area = rate != statusRate ? statusRepaintArea() : statusLampArea();
+    statusRate = rate;
+    if (! area.isEmpty())
+        repaint (area);
 }

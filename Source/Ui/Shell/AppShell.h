@@ -67,6 +67,8 @@ public:
     Header headerGeometry() const;
     // The status block the timer repaints (empty when it has no area).
     juce::Rectangle<int> statusRepaintArea() const;
+    // The pulsing lamp of the status block, the only part of it that moves while the rate stays.
+    juce::Rectangle<int> statusLampArea() const;
     // Width the header's title block wants: wordmark, family name and motto, each measured.
     static int headerTitleWidth();
 
@@ -83,6 +85,7 @@ public:
     int page = 0;
     bool pro = true;
     bool spaceHeld = false;
+    double statusRate = -1.0; // the sample rate the status block last showed
 
     StudioComponent studio;
     SectionMasteringPanel sectionPage;
@@ -121,6 +124,7 @@ private:
 
     // Held for the shell's lifetime so the header's product icon is decoded once, not per paint.
     juce::SharedResourcePointer<HardwareArt> art;
+    VyrCachedLayer pageBackground { true };
 
     void paintWindowFrame (juce::Graphics&);
     void paintDesktopHeader (juce::Graphics&);

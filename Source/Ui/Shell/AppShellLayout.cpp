@@ -68,6 +68,13 @@ AppShell::Header AppShell::headerGeometry() const
     return h;
 }
 
+juce::Rectangle<int> AppShell::statusLampArea() const
+{
+    // The lamp's halo, (statusX + 5, 44.4) and 13.2 across, and its antialiased edge.
+    const auto lamp = juce::Rectangle<float> ((float) headerGeometry().statusX() + 5.0f, 44.4f, 13.2f, 13.2f).getSmallestIntegerContainer().expanded (1);
+    return lamp.getIntersection (statusRepaintArea());
+}
+
 juce::Rectangle<int> AppShell::statusRepaintArea() const
 {
     const auto h = headerGeometry();

@@ -52,7 +52,17 @@ juce::Path traceBetween (juce::Point<float> a, juce::Point<float> b)
 
 void AppShell::paint (juce::Graphics& g)
 {
-    vyrFillPageBackground (g, getLocalBounds(), processor.themeIndex.load (std::memory_order_acquire));
+    // Every repaint anywhere in the window starts here: the background's gradients and glows are
+    // drawn once into an image and copied from it.
+    const int theme = processor.themeIndex.load (std::memory_order_acquire);
+    {
+        // Nothing of the background shows where the output page's analyser and meter paint.
+        juce::Graphics::ScopedSaveState save (g);
+        if (finalOutput.isShowing() && finalOutput.getParentComponent() == this)
+            for (auto r : finalOutput.coveredArea())
+                g.excludeClipRegion (r + finalOutput.getPosition());
+        pageBackground.draw (g, getLocalBounds(), theme, [&] (juce::Graphics& bg) { vyrFillPageBackground (bg, getLocalBounds(), theme); });
+    }
     if (layoutMode == desktop)
         paintDesktopHeader (g);
     else if (standalone && processor.product == vyrProducts::fullChain)

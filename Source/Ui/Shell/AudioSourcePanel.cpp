@@ -318,8 +318,15 @@ void AudioSourcePanel::timerCallback()
     auto& t = processor.transport;
     const bool playing = t.isPlaying();
     const double len = t.getLengthInSeconds();
+    // The slider follows the transport in steps of a quarter pixel of its track: a smaller move
+    // shows nothing, and each change of the slider's value repaints it.
     if (len > 0.0 && ! seekSlider.isMouseButtonDown())
-        seekSlider.setValue (t.getCurrentPosition() / len, juce::dontSendNotification);
+    {
+        const double fraction = t.getCurrentPosition() / len;
+        const double step = 1.0 / juce::jmax (4.0 * seekSlider.getWidth(), 1.0);
+        if (std::abs (fraction - seekSlider.getValue()) >= step || fraction <= 0.0 || fraction >= 1.0)
+            seekSlider.setValue (fraction, juce::dontSendNotification);
+    }
 
     if (! vyrVisibleInScroll (*this))
         return;
@@ -336,8 +343,12 @@ void AudioSourcePanel::timerCallback()
         repaint();
         return;
     }
-    if (playing || seekSlider.isMouseButtonDown())
+    // The seek row shows the position as a time in whole seconds and as the slider's thumb.
+    const juce::String shownSeek = fmtTime (len > 0.0 ? t.getCurrentPosition() : 0.0) + fmtTime (juce::jmax (0.0, len))
+                                   + juce::String (seekSlider.getValue(), 6);
+    if (shownSeek != lastSeek)
     {
+        lastSeek = shownSeek;
         const auto area = seekArea.getIntersection (getLocalBounds());
         if (! area.isEmpty())
             repaint (area);

@@ -50,6 +50,7 @@ public:
     int lastStateVersion = 0;
     int lastPlaying = -1;
     int lastReady = -1;
+    juce::String lastSeek; // times and thumb the seek row last showed
     std::shared_ptr<juce::FileChooser> chooser;
 
 private:

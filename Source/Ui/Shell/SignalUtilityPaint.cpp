@@ -148,6 +148,31 @@ void SignalUtilityPanel::paint (juce::Graphics& g)
         paintReadout (g);
 }
 
+juce::String SignalUtilityPanel::settingsKey() const
+{
+    juce::String key;
+    for (float v : { (float) proc.themeIndex.load(), (float) proc.utilEnabled.load(), (float) proc.utilDim.load(), (float) proc.utilWave.load(),
+                     (float) proc.utilAntiAlias.load(), (float) proc.utilDecorrelated.load(), (float) proc.utilStereo.load(),
+                     (float) proc.utilInvert.load(), (float) proc.utilSweepLog.load(), proc.utilFreq.load(), (float) getWidth(), (float) getHeight() })
+        key << v << ' ';
+    return key;
+}
+
+juce::String SignalUtilityPanel::readoutKey() const
+{
+    // The bars' widths as the paint works them out, to the pixel.
+    const float width = juce::jmax ((float) readoutArea.getWidth() - 20.0f, 0.0f);
+    juce::String key;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float db = proc.utilPeakDb[ch].load();
+        const float frac = std::isfinite (db) ? juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 66.0f) : 0.0f;
+        key << levelText (db) << ' ' << juce::roundToInt (4.0f * width * frac) << (db >= 0.0f ? 'r' : (db >= -6.0f ? 'a' : 'c')) << ' '
+            << levelText (proc.utilRmsDb[ch].load()) << ' ';
+    }
+    return key;
+}
+
 void SignalUtilityPanel::paintWaveTile (juce::Graphics& g, int i, bool selected) const
 {
     const auto b = waveButtons[i].getBounds().toFloat();

@@ -316,8 +316,22 @@ void SignalUtilityPanel::timerCallback()
     // knob or a switch moves away from them (or a recalled state holds other settings) it is empty.
     if (presetBox.getSelectedId() != matchingPreset())
         presetBox.setSelectedId (matchingPreset(), juce::dontSendNotification);
-    if (vyrVisibleInScroll (*this))
+    if (! vyrVisibleInScroll (*this))
+        return;
+    // The handlers repaint what they change; the timer catches settings changed elsewhere and
+    // otherwise follows the generator's levels in the readout alone.
+    const auto settings = settingsKey();
+    if (settings != paintedSettings)
+    {
+        paintedSettings = settings;
+        paintedReadout = readoutKey();
         repaint();
+    }
+    else if (const auto readout = readoutKey(); readout != paintedReadout)
+    {
+        paintedReadout = readout;
+        repaint (readoutArea);
+    }
 }
 
 void SignalUtilityPanel::resized()

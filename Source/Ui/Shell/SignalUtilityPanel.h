@@ -73,6 +73,12 @@ public:
     int lastStateVersion = 0;
 
 private:
+    // What the panel's art shows of the generator's settings, and what its readout reads (texts and
+    // bar widths): the timer repaints when one of them changed since it last looked.
+    juce::String settingsKey() const;
+    juce::String readoutKey() const;
+    juce::String paintedSettings, paintedReadout;
+
     static bool optionHeld();
     void setUpKnob (HardwareKnob&, double start, double end, double interval, bool skewed, double value,
                     std::atomic<float>& target);

@@ -151,6 +151,7 @@ void TransportStrip::paint (juce::Graphics& g)
 
     setTextIfChanged (playButton, processor.transport.isPlaying() ? "Pause" : "Play");
     setTextIfChanged (loadButton, processor.loadedName.isNotEmpty() ? processor.loadedName : kLoadText);
+    painted = { processor.fileLoaded, processor.loadError, notice, (float) gainSlider.getValue() };
 }
 
 void TransportStrip::timerCallback()
@@ -162,6 +163,12 @@ void TransportStrip::timerCallback()
         gainSlider.setValue (processor.playerGain.load(), juce::dontSendNotification);
         repaint();
     }
-    if (isShowing())
+    if (! isShowing())
+        return;
+    // The buttons follow the transport; the strip's own art repaints only when what it shows changed.
+    setTextIfChanged (playButton, processor.transport.isPlaying() ? "Pause" : "Play");
+    setTextIfChanged (loadButton, processor.loadedName.isNotEmpty() ? processor.loadedName : kLoadText);
+    const Shown now { processor.fileLoaded, processor.loadError, notice, (float) gainSlider.getValue() };
+    if (! (now == painted))
         repaint();
 }

@@ -33,6 +33,16 @@ public:
     juce::Rectangle<int> messageArea() const;
 
 private:
+    // What the strip's own art last showed: the timer repaints only when it changed.
+    struct Shown
+    {
+        bool loaded = false;
+        juce::String error, notice;
+        float gain = -1.0f;
+        bool operator== (const Shown& o) const { return loaded == o.loaded && error == o.error && notice == o.notice && gain == o.gain; }
+    };
+    Shown painted;
+
     void timerCallback() override;
     void browse();
 

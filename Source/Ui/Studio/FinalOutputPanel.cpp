@@ -13,13 +13,22 @@ namespace
 // The analyser's body and a meter with a background cover their bounds with opaque colour: the
 // page's own background is not painted under them, which spares a full blend of the page under
 // the analyser on every frame.
-void skipCovered (juce::Graphics& g, const OutputAnalyzerView& analyzer, const LedMeter& meter)
+// What the analyser's body and the meter paint over completely, in their parent's coordinates.
+juce::RectangleList<int> coveredBy (const OutputAnalyzerView& analyzer, const LedMeter& meter)
 {
+    juce::RectangleList<int> area;
     if (analyzer.isVisible())
         for (auto r : analyzer.opaqueArea())
-            g.excludeClipRegion (r + analyzer.getPosition());
+            area.add (r + analyzer.getPosition());
     if (meter.isVisible() && ! meter.transparent)
-        g.excludeClipRegion (meter.getBounds());
+        area.add (meter.getBounds());
+    return area;
+}
+
+void skipCovered (juce::Graphics& g, const OutputAnalyzerView& analyzer, const LedMeter& meter)
+{
+    for (auto r : coveredBy (analyzer, meter))
+        g.excludeClipRegion (r);
 }
 
 juce::Colour buttonInk (bool light, int darkAlpha)
@@ -241,6 +250,8 @@ void FinalOutputPanel::resized()
     meter.setBounds (pad + iw - mw, y, mw, h);
     analyzer.setBounds (pad, y, iw - mw - juce::jmin (iw - mw, 12), h);
 }
+
+juce::RectangleList<int> FinalOutputPanel::coveredArea() const { return coveredBy (analyzer, meter); }
 
 void FinalOutputPanel::paint (juce::Graphics& g)
 {

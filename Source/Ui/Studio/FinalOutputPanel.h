@@ -48,6 +48,10 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 
+    // What the page's analyser body and meter paint over completely (their owners skip it): the
+    // analyser repaints all of itself many times a second.
+    juce::RectangleList<int> coveredArea() const;
+
     void openFullscreen();
     void closeFullscreen();
     bool isFullscreenOpen() const { return overlay != nullptr && overlay->isVisible(); }
