@@ -9,6 +9,11 @@
 // So the editor takes only an instance this binary made, and otherwise tells the host why it
 // shows none.
 //
+// The framework runs every timer of an instance (the processor's own and its parameter tree's) on
+// the plug-in's message thread, while hosts clean instances up on threads of their own. Cleanup holds
+// the message thread between two of its messages while the instance goes, as the framework's VST3
+// wrapper does, so no callback of the instance runs or starts meanwhile.
+//
 // Compiled into the LV2 target only.
 
 #include <lv2/core/lv2.h>
@@ -17,6 +22,12 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+
+// The framework's own message thread of the plug-in (an internal class its LV2 and VST3 wrappers
+// share) needs the X11 declarations.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <cstdio>
 #include <cstring>
@@ -74,6 +85,11 @@ void cleanup (LV2_Handle handle)
         const std::lock_guard<std::mutex> lock (instancesLock());
         instances().erase (handle);
     }
+    // The library and its message thread are kept past the held message thread: when this was the
+    // last instance, ending them waits for that thread, which must not be held then.
+    const juce::ScopedJuceInitialiser_GUI keepLibrary;
+    const juce::SharedResourcePointer<juce::MessageThread> keepMessageThread;
+    const juce::MessageManagerLock holdMessageThread;
     vyrFrameworkLv2Descriptor (0)->cleanup (handle);
 }
 
