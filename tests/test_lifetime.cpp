@@ -80,7 +80,13 @@ TEST (ProcessorLifetime, InstancesComeAndGoOnHostThreadsWhileRequestsArePending)
         {
             for (int i = 0; i < instancesPerThread; ++i)
             {
-                auto p = std::make_unique<VyrAudioProcessor> ((t + i) % 2 == 0 ? 15 : 0);
+                // Made holding the message thread, as the plug-in's wrappers make them: the parameter
+                // tree starts its own timer before it has built its parameters.
+                std::unique_ptr<VyrAudioProcessor> p;
+                {
+                    const juce::MessageManagerLock hold;
+                    p = std::make_unique<VyrAudioProcessor> ((t + i) % 2 == 0 ? 15 : 0);
+                }
                 vyrTest::prepare (*p, 48000.0, 256);
                 setParam (*p, "compressor_ratio", 10.0f);
                 p->section.letters[0] = 0;

@@ -10,9 +10,10 @@
 // shows none.
 //
 // The framework runs every timer of an instance (the processor's own and its parameter tree's) on
-// the plug-in's message thread, while hosts clean instances up on threads of their own. Cleanup holds
-// the message thread between two of its messages while the instance goes, as the framework's VST3
-// wrapper does, so no callback of the instance runs or starts meanwhile.
+// the plug-in's message thread, while hosts make and clean up instances on threads of their own; the
+// parameter tree even starts its timer before it has built its parameters. Both hold the message
+// thread between two of its messages while the instance is made or goes, as the framework's VST3
+// wrapper does when it deletes one, so no callback of the instance runs meanwhile.
 //
 // Compiled into the LV2 target only.
 
@@ -67,10 +68,24 @@ const void* featureData (const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+// Holds the plug-in's message thread for its lifetime. The library and the message thread are made
+// first and kept past the hold: ending them (after the last instance) waits for that thread, which
+// must not be held then.
+struct MessageThreadHold
+{
+    const juce::ScopedJuceInitialiser_GUI library;
+    const juce::SharedResourcePointer<juce::MessageThread> messageThread;
+    const juce::MessageManagerLock hold;
+};
+
 LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features)
 {
     const auto* framework = vyrFrameworkLv2Descriptor (0);
-    auto* handle = framework->instantiate (framework, rate, bundlePath, features);
+    LV2_Handle handle = nullptr;
+    {
+        const MessageThreadHold hold;
+        handle = framework->instantiate (framework, rate, bundlePath, features);
+    }
     if (handle != nullptr)
     {
         const std::lock_guard<std::mutex> lock (instancesLock());
@@ -85,11 +100,7 @@ void cleanup (LV2_Handle handle)
         const std::lock_guard<std::mutex> lock (instancesLock());
         instances().erase (handle);
     }
-    // The library and its message thread are kept past the held message thread: when this was the
-    // last instance, ending them waits for that thread, which must not be held then.
-    const juce::ScopedJuceInitialiser_GUI keepLibrary;
-    const juce::SharedResourcePointer<juce::MessageThread> keepMessageThread;
-    const juce::MessageManagerLock holdMessageThread;
+    const MessageThreadHold hold;
     vyrFrameworkLv2Descriptor (0)->cleanup (handle);
 }
 
