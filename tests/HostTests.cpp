@@ -227,6 +227,41 @@ TEST_P (HostTest, StyleChoiceFromTheHostAppliesTheStyleRecipe)
     p.releaseResources();
 }
 
+// Hosts delete instances on threads of their own while the plug-in's message thread may be serving
+// recipe work of the instance going (the framework's LV2 host also re-creates its instance in every
+// prepareToPlay). The plug-in's teardown waits for that work: nothing crashes or hangs, however the
+// moments fall (they vary from round to round).
+TEST_P (HostTest, InstancesGoWhileTheirRecipeWorkRuns)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int round = 0; round < 8; ++round)
+    {
+        auto loaded = GetParam().load();
+        ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+        auto& p = *loaded.instance;
+        p.setPlayConfigDetails (2, 2, 48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        for (int step = 0; step < 3; ++step)
+        {
+            for (auto* param : ownParameters (p, GetParam()))
+            {
+                const auto name = param->getName (64);
+                if (name == "Style Chip" || name == "QUARN Tone Radius" || name == "QUARN Tone Angle")
+                    param->setValueNotifyingHost ((float) ((round * 3 + step) % 7) / 6.0f);
+            }
+            buffer.clear();
+            p.processBlock (buffer, midi);   // the LV2 host delivers the writes with a block
+            juce::Thread::sleep ((round + step) % 4);
+            p.prepareToPlay (48000.0, 512);
+        }
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        juce::Thread::sleep (round % 3);
+        loaded.instance.reset();
+    }
+}
+
 TEST_P (HostTest, OpensAndClosesItsEditorOnScreen)
 {
     auto loaded = GetParam().load();

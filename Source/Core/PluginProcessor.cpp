@@ -127,14 +127,17 @@ VyrAudioProcessor::VyrAudioProcessor (VyrProduct productNumber)
 
 VyrAudioProcessor::~VyrAudioProcessor()
 {
+    // Hosts destroy instances on threads of their own while the message thread runs this instance's
+    // timers. First nothing restarts the poll (a late request finds it marked running), then a tick
+    // already running finishes and none starts, then the timers are stopped where they run.
     audioPrepared = false;
     {
-        // Marked active so no late request restarts the poll while this object goes away.
         const std::lock_guard<std::mutex> lock (pollLock);
         pollActive = true;
-        requestPoll.stopTimer();
     }
-    stopTimer();
+    callbackGate.close (onDestructionWaits);
+    stopTimersOnMessageThread();
+
     removeListener (this);
     transport.setSource (nullptr);
     readerSource.reset();
@@ -280,6 +283,75 @@ void VyrAudioProcessor::setFxOrder (const int (&order)[13])
 
 void VyrAudioProcessor::timerCallback()
 {
-    liveTimerTick();
+    const VyrCallbackGate::Pass pass (callbackGate);
+    if (pass)
+        liveTimerTick();
+}
+
+namespace
+{
+// The parameter tree flushes parameter values into its state from a timer of its own, a private base
+// the framework gives no access to; a C-style cast is the language's way to reach an inaccessible base.
+juce::Timer& treeFlushTimer (juce::AudioProcessorValueTreeState& tree) noexcept
+{
+    return (juce::Timer&) tree;
+}
+
+// How long destruction waits for the message thread to take its turn. It only bounds a message thread
+// that has stopped dispatching (every callback of this instance's own timers has already ended).
+constexpr int messageThreadTurnMs = 5000;
+}
+
+void VyrAudioProcessor::stopTimersOnMessageThread()
+{
+    auto stopAll = [this]
+    {
+        requestPoll.stopTimer();
+        stopTimer();
+        treeFlushTimer (apvts).stopTimer();
+    };
+
+    // A timer stopped from another thread may still have a callback under way on the message thread
+    // (and the tree's callback restarts its own timer as it ends). On the message thread, or holding
+    // its lock (as a plug-in wrapper does while it deletes an instance), nothing else runs there.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+    {
+        stopAll();
+        return;
+    }
+
+    // Otherwise the message thread stops them itself, between two of its messages, while this thread
+    // waits for its turn. Should it not come (a message thread that no longer dispatches runs no
+    // callbacks either), the timers are stopped from here and the turn, if it ever comes, does nothing.
+    struct Turn
+    {
+        std::mutex lock;
+        bool abandoned = false;
+        bool done = false;
+        juce::WaitableEvent taken;
+    };
+    auto turn = std::make_shared<Turn>();
+    const bool posted = juce::MessageManager::callAsync ([turn, stopAll]
+    {
+        {
+            const std::lock_guard<std::mutex> lock (turn->lock);
+            if (! turn->abandoned)
+            {
+                stopAll();
+                turn->done = true;
+            }
+        }
+        turn->taken.signal();
+    });
+    if (posted)
+        turn->taken.wait (messageThreadTurnMs);
+
+    const std::lock_guard<std::mutex> lock (turn->lock);
+    if (! turn->done)
+    {
+        turn->abandoned = true;
+        stopAll();
+    }
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Core/CallbackGate.h"
 #include "Core/ReaderCount.h"
 #include "Model/Parameters.h"
 #include "Live/SectionAutomation.h"
@@ -221,6 +222,10 @@ public:
     // For tests: runs on the message thread after the request worker took the pending requests and
     // before it takes stateLock to act on them.
     std::function<void()> onRequestsTaken;
+
+    // For tests: runs on the destroying thread when the destructor has to wait for a callback of this
+    // instance that is running on the message thread.
+    std::function<void()> onDestructionWaits;
 
     // True while a request is marked and not yet served (tests wait on this instead of sleeping).
     bool requestsPending() const noexcept { return asyncRequested.load(); }
@@ -518,12 +523,25 @@ private:
     std::vector<juce::String> listenedIds;
     VyrSnapshotBox<VyrChainShared> chainShared { VyrChainShared {} };
 
+    // Every callback of this instance's own timers (the request poll, the live tick) runs holding a
+    // pass; the destructor closes the gate before anything else, so it waits for a tick already
+    // running and none starts after it.
+    VyrCallbackGate callbackGate;
+    // Destruction: stops the request poll, the live tick and the parameter tree's own flush timer on
+    // the thread that runs them, so none of their callbacks is running or can start once it returns.
+    void stopTimersOnMessageThread();
+
     // The request poll: runs while the processor is prepared (the audio thread may ask) and while a
     // request made off the audio path waits; it stops itself when neither holds.
     struct RequestPoll final : juce::Timer
     {
         explicit RequestPoll (VyrAudioProcessor& o) : owner (o) {}
-        void timerCallback() override { owner.pollRequests(); }
+        void timerCallback() override
+        {
+            const VyrCallbackGate::Pass pass (owner.callbackGate);
+            if (pass)
+                owner.pollRequests();
+        }
         VyrAudioProcessor& owner;
     };
     RequestPoll requestPoll { *this };

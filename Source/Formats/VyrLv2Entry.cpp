@@ -9,6 +9,12 @@
 // So the editor takes only an instance this binary made, and otherwise tells the host why it
 // shows none.
 //
+// The framework runs every timer of an instance (the processor's own and its parameter tree's) on
+// the plug-in's message thread, while hosts make and clean up instances on threads of their own; the
+// parameter tree even starts its timer before it has built its parameters. Both hold the message
+// thread between two of its messages while the instance is made or goes, as the framework's VST3
+// wrapper does when it deletes one, so no callback of the instance runs meanwhile.
+//
 // Compiled into the LV2 target only.
 
 #include <lv2/core/lv2.h>
@@ -17,6 +23,12 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+
+// The framework's own message thread of the plug-in (an internal class its LV2 and VST3 wrappers
+// share) needs the X11 declarations.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <cstdio>
 #include <cstring>
@@ -56,10 +68,24 @@ const void* featureData (const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+// Holds the plug-in's message thread for its lifetime. The library and the message thread are made
+// first and kept past the hold: ending them (after the last instance) waits for that thread, which
+// must not be held then.
+struct MessageThreadHold
+{
+    const juce::ScopedJuceInitialiser_GUI library;
+    const juce::SharedResourcePointer<juce::MessageThread> messageThread;
+    const juce::MessageManagerLock hold;
+};
+
 LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features)
 {
     const auto* framework = vyrFrameworkLv2Descriptor (0);
-    auto* handle = framework->instantiate (framework, rate, bundlePath, features);
+    LV2_Handle handle = nullptr;
+    {
+        const MessageThreadHold hold;
+        handle = framework->instantiate (framework, rate, bundlePath, features);
+    }
     if (handle != nullptr)
     {
         const std::lock_guard<std::mutex> lock (instancesLock());
@@ -74,6 +100,7 @@ void cleanup (LV2_Handle handle)
         const std::lock_guard<std::mutex> lock (instancesLock());
         instances().erase (handle);
     }
+    const MessageThreadHold hold;
     vyrFrameworkLv2Descriptor (0)->cleanup (handle);
 }
 
