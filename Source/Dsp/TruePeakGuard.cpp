@@ -37,19 +37,25 @@ namespace
     double usable (double rate) noexcept { return (std::isfinite (rate) && rate > 0.0) ? rate : 44100.0; }
 
     typedef float VyrGuardLanes __attribute__ ((vector_size (32)));
+    typedef int VyrGuardMask __attribute__ ((vector_size (32)));
 
-    // out[j] = sum over k of h[k] x line[j + k], eight outputs at a time (the line has room past the
-    // chunk for the last group; outputs past m land in the spare room).
+    // out[j] = sum over k of h[k] x line[j + k] for a symmetric h of odd length, the two samples
+    // of each coefficient added first; eight outputs at a time (the line has room past the chunk for
+    // the last group; outputs past m land in the spare room).
     VYR_WIDE_VECTOR_CLONES void bandLimit (const float* h, int taps, const float* line, float* out, int m) noexcept
     {
+        const int half = taps / 2;
         for (int j = 0; j < m; j += 8)
         {
-            VyrGuardLanes acc {};
-            for (int k = 0; k < taps; ++k)
+            VyrGuardLanes centre;
+            std::memcpy (&centre, line + j + half, sizeof (centre));
+            VyrGuardLanes acc = h[half] * centre;
+            for (int k = 0; k < half; ++k)
             {
-                VyrGuardLanes x;
-                std::memcpy (&x, line + j + k, sizeof (x));
-                acc += h[k] * x;
+                VyrGuardLanes a, b;
+                std::memcpy (&a, line + j + k, sizeof (a));
+                std::memcpy (&b, line + j + taps - 1 - k, sizeof (b));
+                acc += h[k] * (a + b);
             }
             std::memcpy (out + j, &acc, sizeof (acc));
         }
@@ -68,10 +74,18 @@ namespace
                 a += c * l[j + k];
                 b += c * r[j + k];
             }
-            float best = 0.0f;
-            for (int p = 0; p < 8; ++p)
-                best = std::max (best, std::max (std::abs (a[p]), std::abs (b[p])));
-            peaks[j] = best;
+            // Largest magnitude of the sixteen values: lane-wise, then halving the lanes three times.
+            const VyrGuardMask magnitude = ~(VyrGuardMask {} | (int) 0x80000000);
+            const VyrGuardLanes ma = (VyrGuardLanes) ((VyrGuardMask) a & magnitude);
+            const VyrGuardLanes mb = (VyrGuardLanes) ((VyrGuardMask) b & magnitude);
+            VyrGuardLanes v = ma > mb ? ma : mb;
+            VyrGuardLanes w = __builtin_shuffle (v, VyrGuardMask { 4, 5, 6, 7, 0, 1, 2, 3 });
+            v = v > w ? v : w;
+            w = __builtin_shuffle (v, VyrGuardMask { 2, 3, 0, 1, 6, 7, 4, 5 });
+            v = v > w ? v : w;
+            w = __builtin_shuffle (v, VyrGuardMask { 1, 0, 3, 2, 5, 4, 7, 6 });
+            v = v > w ? v : w;
+            peaks[j] = v[0];
         }
     }
 }
@@ -121,6 +135,8 @@ void VyrTruePeakGuard::prepare (double sampleRate)
         }
         for (int k = 0; k < kBandTaps; ++k)
             band[k] = (float) (h[k] / sum);
+        for (int k = 0; k < kBandTaps / 2; ++k)
+            band[kBandTaps - 1 - k] = band[k];
     }
 
     ramp = rampFor (rate);
@@ -192,10 +208,13 @@ void VyrTruePeakGuard::process (float* left, float* right, int n, const float* c
         float* dr = delayLine[1].data();
         float* outL = left + start;
         float* outR = right + start;
+        const float steadyLimit = ceiling * kMargin;
+        const float steadyScale = 1.0f / std::max (steadyLimit, 1.0e-30f);
         for (int j = 0; j < m; ++j)
         {
-            const float lim = (ceilings != nullptr ? ceilings[start + j] : ceiling) * kMargin;
-            const float over = cursor.push (peaks[j] / std::max (lim, 1.0e-30f));
+            const float lim = ceilings != nullptr ? ceilings[start + j] * kMargin : steadyLimit;
+            const float scale = ceilings != nullptr ? 1.0f / std::max (lim, 1.0e-30f) : steadyScale;
+            const float over = cursor.push (peaks[j] * scale);
             const float needed = lim > 0.0f ? (over > 1.0f ? 1.0f / over : 1.0f) : 0.0f;
             h = std::min (needed, h + (1.0f - h) * releaseStep);
             sum += (double) h - (double) rampRing[(size_t) ri];
