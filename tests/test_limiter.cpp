@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include "TestSignals.h"
+#include "TruePeakReading.h"
 #include "Dsp/LimiterEngine.h"
 
 #include <cmath>
@@ -1037,48 +1038,9 @@ namespace
         return 20.0 * std::log10 (std::max (best, 1e-12));
     }
 
-    // 16x reading through a long Kaiser-windowed sinc (64 taps per phase) in double precision: the
-    // waveform between the samples, finer than any 4x meter reads it.
-    double sixteenTimesTruePeakDb (const Buffer& b)
-    {
-        constexpr int factor = 16, half = 32;
-        auto i0 = [] (double v) { double s = 1, t = 1; for (int k = 1; k < 60; ++k) { const double q = v / (2 * k); t *= q * q; s += t; } return s; };
-        std::vector<std::vector<double>> bank (factor, std::vector<double> (2 * half));
-        for (int p = 1; p < factor; ++p)
-        {
-            double sum = 0;
-            for (int k = 0; k < 2 * half; ++k)
-            {
-                const double u = (k - half + 1) - (double) p / factor;
-                const double r = u / half;
-                bank[(size_t) p][(size_t) k] = std::sin (M_PI * u) / (M_PI * u) * i0 (8.0 * std::sqrt (std::max (0.0, 1 - r * r))) / i0 (8.0);
-                sum += bank[(size_t) p][(size_t) k];
-            }
-            for (auto& c : bank[(size_t) p])
-                c /= sum;
-        }
-        double best = 0;
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        {
-            const float* x = b.getReadPointer (ch);
-            for (int i = 2 * half; i < b.getNumSamples(); ++i)
-            {
-                best = std::max (best, (double) std::abs (x[i]));
-                // Between samples i - half and i - half + 1; only where a neighbour is near the top can
-                // the waveform reach it.
-                if (std::max (std::abs (x[i - half]), std::abs (x[i - half + 1])) < 0.25f)
-                    continue;
-                for (int p = 1; p < factor; ++p)
-                {
-                    double s = 0;
-                    for (int k = 0; k < 2 * half; ++k)
-                        s += bank[(size_t) p][(size_t) k] * x[i - k];
-                    best = std::max (best, std::abs (s));
-                }
-            }
-        }
-        return 20.0 * std::log10 (std::max (best, 1e-12));
-    }
+    // 16x reading through a long Kaiser-windowed sinc (64 taps per point): the waveform between the
+    // samples, finer than any 4x meter reads it.
+    double sixteenTimesTruePeakDb (const Buffer& b) { return vyrTest::truePeakDb (b, 16, 32, 8.0); }
 }
 
 // True peak on holds the output's true peak, as a BS.1770-4 meter and a finer 16x reading measure it,

@@ -34,7 +34,7 @@ private:
     static int rampFor (double sampleRate) noexcept;
 
     static constexpr int kPoints = 8;          // waveform estimates per sample (the sample itself first)
-    static constexpr int kTaps = 16;           // interpolation taps per point
+    static constexpr int kTaps = 24;           // interpolation taps per point
     static constexpr int kBandTaps = 63;       // band-limiting filter (linear phase)
     static constexpr int kGuardSamples = 2;    // reduction held this far on both sides of a peak
     static constexpr int kChunk = 256;
