@@ -1,6 +1,9 @@
 // The latency a host reads right after restoring a state or changing a setting itself, before any
-// audio, is the latency the plug-in then runs with: an impulse comes out exactly that late.
+// audio, is the latency the plug-in then runs with: an impulse comes out exactly that late. And the
+// limiter's true-peak mode, driven through the built plug-in, keeps the output's true peak under its
+// ceiling.
 #include "HostedPlugin.h"
+#include "TruePeakReading.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -163,6 +166,60 @@ TEST_P (HostLatencyTest, HostLookaheadChangeIsReportedBeforeAudio)
     EXPECT_EQ (impulseDelay (p), reported);
     EXPECT_EQ (p.getLatencySamples(), reported);
     p.releaseResources();
+}
+
+// The built VST3, True Peak on, driven 12 dB into the limiter with a 997 Hz square, an 11,025 Hz tone
+// and bursts of noise: at every oversampling setting the output's true peak, read as a BS.1770-4
+// meter reads it (4x) and more finely (16x), stays at or under the ceiling.
+TEST (HostTruePeak, Vst3OutputStaysUnderTheCeilingAtEveryOversampling)
+{
+    auto loaded = loadVst3();
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& p = *loaded.instance;
+    auto* truePeak = limiterParameter (p, "limiter_truePeak", "True Peak");
+    auto* ceiling = limiterParameter (p, "limiter_ceiling", "Ceiling");
+    auto* os = limiterParameter (p, "limiter_oversampling", "OS");
+    auto* drive = limiterParameter (p, "limiter_inputGain", "LIM In");
+    ASSERT_TRUE (truePeak != nullptr && ceiling != nullptr && os != nullptr && drive != nullptr);
+
+    const int length = (int) kRate * 3 / 2;
+    juce::AudioBuffer<float> input (2, length);
+    juce::Random rng (5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / kRate;
+            const float square = std::fmod (997.0 * t + 0.1 * ch, 1.0) < 0.5 ? 0.3f : -0.3f;
+            const float tone = 0.2f * (float) std::sin (2.0 * M_PI * 11025.0 * t + 0.7 * ch);
+            const double inBurst = std::fmod (t, 0.25);
+            const float burst = inBurst < 0.06 ? 0.45f * (float) std::sin (M_PI * inBurst / 0.06) : 0.0f;
+            input.setSample (ch, i, square + tone + burst * (rng.nextFloat() * 2.0f - 1.0f));
+        }
+
+    for (const char* factor : { "1x", "2x", "4x", "8x" })
+        for (const char* ceilingDb : { "-1", "-0.1" })
+        {
+            SCOPED_TRACE (testing::Message() << "oversampling " << factor << " ceiling " << ceilingDb);
+            p.setPlayConfigDetails (2, 2, kRate, kBlock);
+            p.prepareToPlay (kRate, kBlock);
+            truePeak->setValueNotifyingHost (1.0f);
+            setByText (*ceiling, ceilingDb);
+            setByText (*os, factor);
+            setByText (*drive, "12");
+            juce::AudioBuffer<float> out (input);
+            for (int start = 0; start + kBlock <= length; start += kBlock)
+            {
+                juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, kBlock);
+                runBlock (p, view);
+            }
+            p.releaseResources();
+            // From a quarter second on: the settings reach the chain with the first blocks.
+            const int from = (int) kRate / 4;
+            const double limit = std::atof (ceilingDb);
+            EXPECT_GT (vyrTest::truePeakDb (out, 1, 1, 1.0, from), limit - 1.0) << "it limits, it does not mute";
+            EXPECT_LE (vyrTest::truePeakDb (out, 4, 6, 5.0, from), limit + 0.05);
+            EXPECT_LE (vyrTest::truePeakDb (out, 16, 32, 8.0, from), limit + 0.05);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostLatencyTest,

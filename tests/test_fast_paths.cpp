@@ -555,12 +555,13 @@ TEST (FastPathsReverb, HeavyAndMovingAsBefore)
 namespace
 {
     // The limiter's heaviest work: 8x oversampling, the longest lookahead, dither with the longest noise
-    // shaper and the Warm colour, limiting deep.
+    // shaper and the Warm colour, limiting deep. True peak stays off: the reference predates the
+    // true-peak stage, so the two share the sample-peak path.
     template <typename Limiter>
     void heavyLimiter (Limiter& e, int factor)
     {
         e.oversampling = factor;
-        e.truePeak = true;
+        e.truePeak = false;
         e.lookahead = 20.0f;
         e.inputGain = 12.0f;
         e.ceiling = -1.0f;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include "TestSignals.h"
+#include "TruePeakReading.h"
 #include "Dsp/LimiterEngine.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -159,11 +161,12 @@ TEST (VyrLimiterCeiling, HoldsOnProgramFromTheFirstBlockAtEveryFactor)
         EXPECT_LE (worst, ceilingLin * (1.0f + 1.0e-6f));
         EXPECT_GT (worst, ceilingLin * 0.9f);  // it limits, it does not mute
 
-        // Oversampled detection bounds the BS.1770 true peak: within 0.6 dB of the ceiling at 2x (true
-        // peak on forces 2x), within 0.35 dB at 4x and 8x, on this material driven 12 dB deep.
-        const int effective = std::max (c.factor, c.truePeak ? 2 : 1);
-        if (effective > 1)
-            EXPECT_LE (referenceTruePeakDb (out), -1.0 + (effective == 2 ? 0.6 : 0.35));
+        // Oversampled detection bounds the BS.1770 true peak: within 0.6 dB of the ceiling at 2x, within
+        // 0.35 dB at 4x and 8x, on this material driven 12 dB deep; true peak on holds it.
+        if (c.truePeak)
+            EXPECT_LE (referenceTruePeakDb (out), -1.0 + 0.05);
+        else if (c.factor > 1)
+            EXPECT_LE (referenceTruePeakDb (out), -1.0 + (c.factor == 2 ? 0.6 : 0.35));
     }
 }
 
@@ -376,41 +379,44 @@ TEST (VyrLimiterOversampling, ReportedLatencyIsTheMeasuredDelay)
     for (double sr : { 22050.0, 44100.0, 96000.0, 192000.0 })
         for (int factor : { 1, 2, 4, 8 })
             for (float lookahead : { 0.0f, 1.3f, 20.0f })
-            {
-                VyrLimiter lim;
-                lim.prepare (sr, 512);
-                plain (lim);
-                lim.oversampling = factor;
-                lim.lookahead = lookahead;
-
-                // A band-limited click well under the ceiling; its centre of symmetry is the delay.
-                const int at = 3000;
-                Buffer in (2, 16384);
-                in.clear();
-                for (int k = -40; k <= 40; ++k)
+                for (bool truePeak : { false, true })
                 {
-                    const double x = k * 0.45;
-                    const double v = 0.3 * (k == 0 ? 1.0 : std::sin (M_PI * x) / (M_PI * x)) * (0.5 + 0.5 * std::cos (M_PI * k / 41.0));
-                    in.setSample (0, at + k, (float) v);
-                    in.setSample (1, at + k, (float) v);
-                }
-                const Buffer out = run (lim, in, 512);
+                    VyrLimiter lim;
+                    lim.prepare (sr, 512);
+                    plain (lim);
+                    lim.oversampling = factor;
+                    lim.lookahead = lookahead;
+                    lim.truePeak = truePeak;
 
-                double best = -1.0;
-                int bestLag = -1;
-                for (int lag = 0; lag < 6000; ++lag)
-                {
-                    double s = 0.0;
+                    // A band-limited click well under the ceiling; its centre of symmetry is the delay.
+                    const int at = 3000;
+                    Buffer in (2, 16384);
+                    in.clear();
                     for (int k = -40; k <= 40; ++k)
-                        s += (double) in.getSample (0, at + k) * out.getSample (0, at + k + lag);
-                    if (s > best)
                     {
-                        best = s;
-                        bestLag = lag;
+                        const double x = k * 0.45;
+                        const double v = 0.3 * (k == 0 ? 1.0 : std::sin (M_PI * x) / (M_PI * x)) * (0.5 + 0.5 * std::cos (M_PI * k / 41.0));
+                        in.setSample (0, at + k, (float) v);
+                        in.setSample (1, at + k, (float) v);
                     }
+                    const Buffer out = run (lim, in, 512);
+
+                    double best = -1.0;
+                    int bestLag = -1;
+                    for (int lag = 0; lag < 6000; ++lag)
+                    {
+                        double s = 0.0;
+                        for (int k = -40; k <= 40; ++k)
+                            s += (double) in.getSample (0, at + k) * out.getSample (0, at + k + lag);
+                        if (s > best)
+                        {
+                            best = s;
+                            bestLag = lag;
+                        }
+                    }
+                    EXPECT_EQ (bestLag, lim.getLatencySamples()) << "sr " << sr << " factor " << factor << " lookahead " << lookahead
+                                                                  << " true peak " << truePeak;
                 }
-                EXPECT_EQ (bestLag, lim.getLatencySamples()) << "sr " << sr << " factor " << factor << " lookahead " << lookahead;
-            }
 }
 
 TEST (VyrLimiterOversampling, HalfMixDoesNotCombFilter)
@@ -914,4 +920,149 @@ TEST (VyrLimiterParts, GainReductionHistoryStaysInItsRing)
     // Long blocks advance once per block and wrap around 240.
     run (lim, makeProgram (48000, 10.0, 2), 1600);
     EXPECT_EQ (lim.grHistoryWrite.load(), (62 + 300) % 240);
+}
+
+//==================================================================================================
+// True peak mode
+
+namespace
+{
+    // Program-like material full of inter-sample peaks: a 997 Hz square, an 11,025 Hz tone and bursts
+    // of white noise, different on the two channels.
+    Buffer makeInterSampleAdversary (double sr, double seconds, int seed)
+    {
+        Buffer b (2, (int) std::lround (sr * seconds));
+        juce::Random rng (seed);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* d = b.getWritePointer (ch);
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                const double t = i / sr;
+                const float square = std::fmod (997.0 * t + 0.1 * ch, 1.0) < 0.5 ? 0.3f : -0.3f;
+                const float tone = 0.2f * (float) std::sin (kTwoPi * 11025.0 * t + 0.7 * ch);
+                const double inBurst = std::fmod (t, 0.25);
+                const float burst = inBurst < 0.06 ? 0.45f * (float) std::sin (M_PI * inBurst / 0.06) : 0.0f;
+                d[i] = square + tone + burst * (rng.nextFloat() * 2.0f - 1.0f);
+            }
+        }
+        return b;
+    }
+
+    // FNV-1a over the bits of every output sample.
+    uint64_t hashOf (const Buffer& b)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                uint32_t bits;
+                const float v = b.getSample (ch, i);
+                std::memcpy (&bits, &v, sizeof (bits));
+                for (int k = 0; k < 4; ++k)
+                {
+                    h ^= (bits >> (8 * k)) & 0xffu;
+                    h *= 1099511628211ull;
+                }
+            }
+        return h;
+    }
+}
+
+// With true peak off the limiter is a sample-peak limiter, and its output stays what it was before
+// the true-peak stage existed: these are the hashes of that output. They are the optimised build's
+// arithmetic (it folds some library calls at compile time), so the sanitizer build does not check them.
+TEST (VyrLimiterTruePeakOff, OutputIsBitForBitAsBefore)
+{
+#if VYR_SANITIZED
+    GTEST_SKIP() << "hashes of the optimised build";
+#endif
+    struct Case
+    {
+        const char* what;
+        double sr;
+        int block;
+        bool adversary, mono;
+        std::function<void (VyrLimiter&, int)> setup;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        { "defaults, driven", 44100, 512, false, false, [] (VyrLimiter& l, int) { l.inputGain = 6.0f; }, 0x1151753b123322ddull },
+        { "1x adversary, ceiling -1", 48000, 512, true, false, [] (VyrLimiter& l, int) { l.inputGain = 12.0f; l.ceiling = -1.0f; }, 0xafaa9bd2a566a62aull },
+        { "2x unlinked, lookahead, adapt", 48000, 256, true, false, [] (VyrLimiter& l, int) {
+              l.oversampling = 2; l.stereoLink = 0.0f; l.lookahead = 1.3f; l.releaseShape = 2; l.inputGain = 9.0f; }, 0x4879771259b0f9b1ull },
+        { "4x mid/side, half mix, Warm", 48000, 512, false, false, [] (VyrLimiter& l, int) {
+              l.oversampling = 4; l.msMode = true; l.mix = 0.5f; l.stylePos = 3.0f; l.inputGain = 10.0f; }, 0xfa185479aa4d93bbull },
+        { "8x, 20 ms, 16-bit weighted dither, auto release", 44100, 512, true, false, [] (VyrLimiter& l, int) {
+              l.oversampling = 8; l.lookahead = 20.0f; l.dither = 1; l.noiseShape = 3; l.releaseMode = 1; l.inputGain = 12.0f; }, 0xdc091f77417bd2d3ull },
+        { "1x, settings moving, odd blocks", 44100, 333, false, false, [] (VyrLimiter& l, int block) {
+              l.inputGain = 4.0f + (float) (block % 5); l.ceiling = -0.1f - 0.5f * (float) (block % 3);
+              l.stylePos = 0.3f * (float) (block % 7); l.mix = block % 4 == 0 ? 0.7f : 1.0f; l.releaseShape = 0; }, 0x13587ebb9697a722ull },
+        { "2x mono, 24-bit shaped dither", 96000, 512, false, true, [] (VyrLimiter& l, int) {
+              l.oversampling = 2; l.dither = 2; l.noiseShape = 2; l.inputGain = 8.0f; }, 0xe2e89e6f88d6f8ull },
+        { "4x switched off and on", 48000, 512, true, false, [] (VyrLimiter& l, int block) {
+              l.oversampling = 4; l.lookahead = 5.0f; l.inputGain = 12.0f; l.enabled = block < 20 || block > 60; }, 0x81c16d5246a6a682ull },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VyrLimiter lim;
+        lim.prepare (c.sr, c.block);
+        Buffer input = c.adversary ? makeInterSampleAdversary (c.sr, 2.0, 3) : makeProgram (c.sr, 2.0, 9);
+        if (c.mono)
+            input.setSize (1, input.getNumSamples(), true);
+        const Buffer out = run (lim, input, c.block, [&] (int block) { c.setup (lim, block); });
+        EXPECT_EQ (hashOf (out), c.hash) << std::hex << "0x" << hashOf (out) << "ull";
+    }
+}
+
+namespace
+{
+    // The true peak in dBTP by libebur128, an independent BS.1770-4 meter (4x polyphase below 96 kHz).
+    double ebur128TruePeakDb (const Buffer& b, double sr)
+    {
+        ebur128_state* st = ebur128_init ((unsigned) b.getNumChannels(), (unsigned long) sr, EBUR128_MODE_TRUE_PEAK);
+        std::vector<float> frames ((size_t) b.getNumSamples() * (size_t) b.getNumChannels());
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                frames[(size_t) (i * b.getNumChannels() + ch)] = b.getSample (ch, i);
+        ebur128_add_frames_float (st, frames.data(), (size_t) b.getNumSamples());
+        double best = 0.0;
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        {
+            double tp = 0.0;
+            ebur128_true_peak (st, (unsigned) ch, &tp);
+            best = std::max (best, tp);
+        }
+        ebur128_destroy (&st);
+        return 20.0 * std::log10 (std::max (best, 1e-12));
+    }
+
+    // 16x reading through a long Kaiser-windowed sinc (64 taps per point): the waveform between the
+    // samples, finer than any 4x meter reads it.
+    double sixteenTimesTruePeakDb (const Buffer& b) { return vyrTest::truePeakDb (b, 16, 32, 8.0); }
+}
+
+// True peak on holds the output's true peak, as a BS.1770-4 meter and a finer 16x reading measure it,
+// at or under the ceiling: every oversampling setting, three ceilings, two rates, driven 12 dB deep
+// with material full of inter-sample peaks.
+TEST (VyrLimiterTruePeak, OutputTruePeakStaysUnderTheCeiling)
+{
+    for (double sr : { 44100.0, 48000.0 })
+        for (int factor : { 1, 2, 4, 8 })
+            for (float ceiling : { -0.1f, -1.0f, -3.0f })
+            {
+                SCOPED_TRACE (testing::Message() << "sr " << sr << " oversampling " << factor << " ceiling " << ceiling);
+                VyrLimiter lim;
+                lim.prepare (sr, 512);
+                plain (lim);
+                lim.truePeak = true;
+                lim.oversampling = factor;
+                lim.ceiling = ceiling;
+                lim.inputGain = 12.0f;
+                const Buffer out = run (lim, makeInterSampleAdversary (sr, 1.0, 5), 512);
+                ASSERT_GT (peakDb (out), ceiling - 0.5);   // it limits, it does not mute
+                EXPECT_LE (ebur128TruePeakDb (out, sr), ceiling + 0.05);
+                EXPECT_LE (sixteenTimesTruePeakDb (out), ceiling + 0.05);
+            }
 }

@@ -84,35 +84,6 @@ namespace
 }
 
 //==================================================================================================
-void VyrLimiter::MaxWindow::allocate (int maxWindowLength)
-{
-    const int len = std::max (maxWindowLength, 2);
-    current.assign ((size_t) len, 0.0f);
-    suffix.assign ((size_t) len + 1, 0.0f);
-    build (std::min (window, maxWindowLength));
-}
-
-void VyrLimiter::MaxWindow::build (int windowLength) noexcept
-{
-    const int capacity = (int) current.size();
-    window = juce::jlimit (1, std::max (1, capacity), windowLength);
-    std::fill (suffix.begin(), suffix.begin() + window + 1, 0.0f);
-    pos = 0;
-    prefix = 0.0f;
-}
-
-void VyrLimiter::MaxWindow::closeBlock (const float* b, float* s, int window) noexcept
-{
-    float m = 0.0f;
-    for (int k = window - 1; k >= 0; --k)
-    {
-        m = std::max (m, b[k]);
-        s[k] = m;
-    }
-    s[window] = 0.0f;
-}
-
-//==================================================================================================
 VyrLimiter::VyrLimiter()
 {
     for (auto& g : grHistory)
@@ -193,16 +164,21 @@ int VyrLimiter::latencyFor (int f, int lookaheadOs) noexcept
     return f == 1 ? lookaheadOs : tapsForFactor (f) - 1 + lookaheadOs / f;
 }
 
+int VyrLimiter::latencyInUse() const noexcept
+{
+    return latencyFor (factor, laN) + (guardOn ? truePeakGuard.latency() : 0);
+}
+
 int VyrLimiter::getLatencySamples() const noexcept
 {
-    const int f = factorForSettings();
-    return latencyFor (f, lookaheadForFactor (f));
+    return latencyForSettings (sampleRate, oversampling, truePeak, lookahead);
 }
 
 int VyrLimiter::latencyForSettings (double rate, int oversamplingSetting, bool truePeakOn, float lookaheadMs) noexcept
 {
     const int f = factorFor (oversamplingSetting, truePeakOn);
-    return latencyFor (f, lookaheadFor (usableRate (rate), lookaheadMs, f));
+    const double r = usableRate (rate);
+    return latencyFor (f, lookaheadFor (r, lookaheadMs, f)) + (truePeakOn ? VyrTruePeakGuard::latencyFor (r) : 0);
 }
 
 //==================================================================================================
@@ -256,7 +232,9 @@ void VyrLimiter::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& w : windows)
         w.allocate (maxLookaheadOs + 1);
     for (auto& line : dryLine)
-        line.assign ((size_t) (maxBase + 2 * kMaxTaps + 8), 0.0f);
+        line.assign ((size_t) (maxBase + 2 * kMaxTaps + 8 + VyrTruePeakGuard::latencyFor (sr)), 0.0f);
+    truePeakGuard.prepare (sr);
+    guardOn = false;
     dryWrite = 0;
     delayReady = false;
     resizeLookahead();
@@ -689,6 +667,12 @@ void VyrLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
         cachedReleaseSeconds = -1.0f;
     }
     resizeLookahead();
+    if (truePeak != guardOn)
+    {
+        // The stage starts from silence; the dry line's read position follows the new delay.
+        guardOn = truePeak;
+        truePeakGuard.reset();
+    }
 
     inRamp.setTargetValue (vyrDsp::dbToGain (finiteOr (inputGain, 0.0f)));
     outRamp.setTargetValue (vyrDsp::dbToGain (finiteOr (outputGain, 0.0f)));
@@ -729,6 +713,7 @@ void VyrLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
         clearCore();
         clearOversampling();
         clearMeterFilters();
+        truePeakGuard.reset();
         coreIdle = false;
     }
     processActive (left, right, n);
@@ -809,7 +794,7 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
     const int t = taps;
     const int lp = downLength;
     const int dryLength = (int) dryLine[0].size();
-    int dryRead = dryWrite - latencyFor (factor, laN);
+    int dryRead = dryWrite - latencyInUse();
     if (dryRead < 0)
         dryRead += dryLength;
 
@@ -827,6 +812,7 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
 
     float inMaxL = 0.0f, inMaxR = 0.0f, outMaxL = 0.0f, outMaxR = 0.0f;
     float colourPos = -1.0f, colour = 0.0f;
+    const bool guarded = guardOn;
 
     // A stereo block's input stage (gain, high-pass) runs first over the whole block, in place, with
     // both high-pass states in locals side by side; the core then reads the prepared samples. A mono
@@ -949,13 +935,14 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
             // Back to the host rate. The decimator's low-pass can lift a limited peak a little above
             // the ceiling when the gain steps; those rare host-rate overs are clipped so the ceiling
             // holds at every factor (the ceiling only moves per sample while its ramp runs, and the
-            // ramps have then stored it per sample through the core's settings).
+            // ramps have then stored it per sample through the core's settings). In true-peak mode
+            // the true-peak stage holds them instead, without the clip's edges.
             decimateChunk (downBank, lp, f, osLine[0].data(), wetL, m);
             decimateChunk (downBank, lp, f, osLine[1].data(), wetR, m);
             const int keep = lp - 1, total = lp - 1 + m * f;
             std::copy (osLine[0].data() + total - keep, osLine[0].data() + total, osLine[0].data());
             std::copy (osLine[1].data() + total - keep, osLine[1].data() + total, osLine[1].data());
-            if (steadyCore)
+            if (steadyCore && ! guarded)
             {
                 const float c = coreCeilingLin;
                 for (int j = 0; j < m; ++j)
@@ -970,10 +957,12 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
         // live in locals of this pass (not behind references the output stores could alias).
         const float colourNow = colour;
         float maxL = outMaxL, maxR = outMaxR;
-        auto wetOf = [wetL, wetR, colours, ceilings, colourNow, steadyCore, f] (int j, float& yl, float& yr) noexcept
+        auto wetOf = [wetL, wetR, colours, ceilings, colourNow, steadyCore, f, guarded] (int j, float& yl, float& yr) noexcept
         {
             yl = wetL[j];
             yr = wetR[j];
+            if (guarded)
+                return;
             const float cj = steadyCore ? colourNow : colours[j];
             if (! steadyCore && f > 1)
             {
@@ -987,6 +976,21 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
                 yr += cj * (colourTanh (1.35f * yr) - yr);
             }
         };
+        if (guarded)
+        {
+            // True-peak mode: the colour runs over the chunk first, then the true-peak stage holds the
+            // coloured wet share's true peak under the ceiling (per sample while the ceiling moves).
+            for (int j = 0; j < m; ++j)
+            {
+                const float cj = steadyCore ? colourNow : colours[j];
+                if (cj > 0.0001f)
+                {
+                    wetL[j] += cj * (colourTanh (1.35f * wetL[j]) - wetL[j]);
+                    wetR[j] += cj * (colourTanh (1.35f * wetR[j]) - wetR[j]);
+                }
+            }
+            truePeakGuard.process (wetL, wetR, m, steadyCore ? nullptr : ceilings, coreCeilingLin);
+        }
         const bool stereo = right != nullptr;
         auto finish = [&] (int j, float ol, float orr, float& mL, float& mR) noexcept
         {
@@ -1134,7 +1138,7 @@ void VyrLimiter::processBypass (float* left, float* right, int n) noexcept
 
     // The switched-off path keeps the module's delay so the output stays where the host expects it.
     const int dryLength = (int) dryLine[0].size();
-    int dryRead = dryWrite - latencyFor (factor, laN);
+    int dryRead = dryWrite - latencyInUse();
     if (dryRead < 0)
         dryRead += dryLength;
 
@@ -1361,7 +1365,8 @@ void VyrLimiter::resetMaxima() noexcept
 void VyrLimiter::checkFinite() noexcept
 {
     bool ok = std::isfinite (gain[0]) && std::isfinite (gain[1]) && std::isfinite (flux[0])
-              && std::isfinite (flux[1]) && std::isfinite (meterHold) && std::isfinite (sliceSum);
+              && std::isfinite (flux[1]) && std::isfinite (meterHold) && std::isfinite (sliceSum)
+              && truePeakGuard.isFinite();
     for (int c = 0; c < 2; ++c)
         ok = ok && highPass[c].finite() && kShelf[c].finite() && kHighPass[c].finite()
              && std::isfinite (shapeError[c][0]);
@@ -1371,6 +1376,7 @@ void VyrLimiter::checkFinite() noexcept
     clearCore();
     clearOversampling();
     clearMeterFilters();
+    truePeakGuard.reset();
     for (auto& hp : highPass)
         hp.reset();
     for (auto& s : shapeError)

@@ -6,6 +6,8 @@
 
 #include "Dsp/DspCommon.h"
 #include "Dsp/Metering.h"
+#include "Dsp/SlidingMax.h"
+#include "Dsp/TruePeakGuard.h"
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -25,7 +27,7 @@ public:
     //==============================================================================================
     // Settings, written by the parameter mapping before every block.
     bool enabled = true;        // off fades the wet signal out
-    bool truePeak = false;      // forces at least 2x oversampling
+    bool truePeak = false;      // true-peak ceiling: at least 2x oversampling and a true-peak stage
     bool dcBlocker = true;      // high-pass corner 12 Hz when true, 8 Hz when false (it always runs)
     bool msMode = false;        // mid/side detection and gain; implies linked detection
     float ceiling = -0.1f;      // dB, values above 0 act as 0
@@ -82,7 +84,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Delay of the output against the input for the current settings, in samples at the host rate:
-    // the lookahead plus the oversampling filters. The dry share and the switched-off path carry the
+    // the lookahead plus the oversampling filters, and the true-peak stage when true peak is on. The dry share and the switched-off path carry the
     // same delay, so the figure holds whatever mix and enabled say.
     int getLatencySamples() const noexcept;
     // The same figure for settings not yet in place, at a rate as prepare() takes it: what
@@ -95,57 +97,8 @@ public:
     void resetMaxima() noexcept;
 
     //==============================================================================================
-    // Sliding maximum of the last W pushed values (non-negative; an empty window reads 0), O(1) per
-    // push without data-dependent branches: the pushes run in blocks of W, and the window is the
-    // running maximum of the current block joined with the maximum of the previous block's values
-    // from the same position on, worked out backwards once each block completes.
-    class MaxWindow
-    {
-    public:
-        void allocate (int maxWindowLength);     // allocates; not for the audio thread
-        void build (int windowLength) noexcept;  // W <= allocated length; empties the window
-        // The window's running values, for a loop that keeps them in locals and hands them back.
-        struct Cursor
-        {
-            float* current;
-            float* suffix;
-            float prefix;
-            int pos, window;
-
-            forcedinline float push (float x) noexcept
-            {
-                current[pos] = x;
-                prefix = std::max (prefix, x);
-                const float result = std::max (prefix, suffix[pos + 1]);
-                if (++pos == window)
-                {
-                    closeBlock (current, suffix, window);
-                    pos = 0;
-                    prefix = 0.0f;
-                }
-                return result;
-            }
-        };
-        Cursor cursor() noexcept { return { current.data(), suffix.data(), prefix, pos, window }; }
-        void takeBack (const Cursor& c) noexcept { prefix = c.prefix; pos = c.pos; }
-
-        float push (float x) noexcept
-        {
-            auto c = cursor();
-            const float result = c.push (x);
-            takeBack (c);
-            return result;
-        }
-        int length() const noexcept { return window; }
-
-    private:
-        static void closeBlock (const float* values, float* suffix, int window) noexcept;
-
-        std::vector<float> current;   // the current block's values
-        std::vector<float> suffix;    // suffix[k]: largest of the previous block's values k .. W-1; suffix[W] = 0
-        float prefix = 0.0f;          // largest value of the current block so far
-        int window = 2, pos = 0;
-    };
+    // Sliding maximum of the lookahead window.
+    using MaxWindow = VyrSlidingMax;
 
     // Internal steps, public for tests: refresh the lookahead length and link state; limit one
     // sample pair at the oversampled rate; move channel ch's gain toward a target.
@@ -216,6 +169,7 @@ private:
     static int lookaheadFor (double rate, float lookaheadMs, int factor) noexcept;
     static int tapsForFactor (int factor) noexcept { return factor == 8 ? 12 : 16; }
     static int latencyFor (int factor, int lookaheadOs) noexcept;
+    int latencyInUse() const noexcept;
 
     void designOversampling() noexcept;
     void clearOversampling() noexcept;
@@ -296,6 +250,11 @@ private:
     std::vector<float> colourChunk;   // the colour blend of each sample of the chunk while the ramps move
     std::vector<float> ceilingChunk;  // likewise the linear ceiling
     std::vector<float> monoRight;     // a mono block's second detector channel
+
+    // True-peak mode: the stage after the core and colour that holds the output's true peak under the
+    // ceiling, and whether it runs.
+    VyrTruePeakGuard truePeakGuard;
+    bool guardOn = false;
 
     // Dry share delayed to line up with the wet path.
     std::vector<float> dryLine[2];
