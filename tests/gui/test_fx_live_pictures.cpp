@@ -224,6 +224,4 @@ TEST (FxLivePictures, TapeVuNeedlesFollowTheAudio)
     const auto needles = vyrFxPictures::tapeNeedles (VyrPictureLevels::read (*p.proc), true);
     EXPECT_NEAR (needles[0], HardwareArt::tapeVuPosition (20.0f * std::log10 (0.2f / std::sqrt (2.0f))), 0.1f);
     EXPECT_GT (needles[0], 0.8f);
-    p.page.reset();
-    p.proc->releaseResources();
 }
