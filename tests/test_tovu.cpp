@@ -187,3 +187,46 @@ TEST (Tovu, NonFiniteInputDoesNotLatch)
     for (int i = 0; i < VyrTovu::scopeSize; ++i)
         ASSERT_TRUE (std::isfinite (t.preL[i]) && std::isfinite (t.preR[i]) && std::isfinite (t.postL[i]) && std::isfinite (t.postR[i]));
 }
+
+// Switched on at width 0 the module leaves the audio exactly as it is, and both scopes still show
+// it; switched off the scopes stand still.
+TEST (Tovu, ScopesShowTheSignalWheneverTheModuleIsOn)
+{
+    const double sr = 48000.0;
+    for (const bool on : { true, false })
+    {
+        SCOPED_TRACE (on ? "on" : "off");
+        VyrTovu t;
+        setUp (t, sr, 0.0f, 24);
+        t.enabled = on;
+        juce::AudioBuffer<float> b (2, 4096);
+        fillSine (b, 0, 100.0, sr, 0.5f);
+        fillSine (b, 1, 150.0, sr, 0.25f);
+        const juce::AudioBuffer<float> in (b);
+        const int start = t.scopeWrite.load();
+        processInBlocks (t, b, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                ASSERT_EQ (b.getSample (ch, i), in.getSample (ch, i)) << ch << " " << i;
+
+        float peaks[4] {};
+        const float* rings[4] = { t.preL, t.preR, t.postL, t.postR };
+        for (int r = 0; r < 4; ++r)
+            for (int i = 0; i < VyrTovu::scopeSize; ++i)
+                peaks[r] = std::max (peaks[r], std::abs (rings[r][i]));
+        if (on)
+        {
+            EXPECT_EQ (t.scopeWrite.load(), (start + 4096) % VyrTovu::scopeSize);
+            EXPECT_NEAR (peaks[0], 0.5f, 0.03f);
+            EXPECT_NEAR (peaks[1], 0.25f, 0.02f);
+            EXPECT_EQ (peaks[2], peaks[0]); // the output is the input
+            EXPECT_EQ (peaks[3], peaks[1]);
+        }
+        else
+        {
+            EXPECT_EQ (t.scopeWrite.load(), start);
+            for (float p : peaks)
+                EXPECT_EQ (p, 0.0f);
+        }
+    }
+}

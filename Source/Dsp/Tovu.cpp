@@ -49,6 +49,25 @@ void VyrTovu::designSideFilters (float hz, int dbPerOctave) noexcept
     designedSlope = dbPerOctave;
 }
 
+// The output is the input: both scope pairs show it, each through its own filters, so they stay
+// in step for when the module starts to change the audio.
+void VyrTovu::fillScopesUnchanged (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
+    int w = scopeWrite.load (std::memory_order_acquire) & (scopeSize - 1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        preL[w] = displayable (preScopeL.process (left[i]));
+        preR[w] = displayable (preScopeR.process (right[i]));
+        postL[w] = displayable (postScopeL.process (left[i]));
+        postR[w] = displayable (postScopeR.process (right[i]));
+        w = (w + 1) & (scopeSize - 1);
+    }
+    scopeWrite.store (w, std::memory_order_release);
+}
+
 void VyrTovu::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
@@ -59,31 +78,28 @@ void VyrTovu::process (juce::AudioBuffer<float>& buffer) noexcept
     for (auto* f : { &sideHighPass1, &sideHighPass2, &preScopeL, &preScopeR, &postScopeL, &postScopeR })
         f->sanitise();
 
-    // Off and faded out: the output is the input and the scopes, which only an open bass-mono
-    // panel shows, stand still. The filters start from silence when the module fades back in.
+    // At rest with nothing to blend in, the output is the input and the side filters start from
+    // silence when the amount rises again. Switched off, the scopes, which only an open bass-mono
+    // panel shows, stand still too; switched on they show the signal whatever the width.
     amountSmooth.setTargetValue (amountFor (enabled, width));
     if (! amountSmooth.isSmoothing() && amountSmooth.getCurrentValue() <= 0.0f)
     {
-        for (auto* f : { &sideHighPass1, &sideHighPass2, &preScopeL, &preScopeR, &postScopeL, &postScopeR })
-            f->reset();
+        sideHighPass1.reset();
+        sideHighPass2.reset();
+        if (! enabled)
+        {
+            for (auto* f : { &preScopeL, &preScopeR, &postScopeL, &postScopeR })
+                f->reset();
+            return;
+        }
+        fillScopesUnchanged (buffer);
         return;
     }
-
-    int w = scopeWrite.load (std::memory_order_acquire) & (scopeSize - 1);
 
     if (numChannels == 1)
     {
         // A mono signal has no side: the audio stays as it is, the scopes still fill.
-        const float* in = buffer.getReadPointer (0);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float p = displayable (preScopeL.process (in[i]));
-            const float q = displayable (postScopeL.process (in[i]));
-            preL[w] = preR[w] = p;
-            postL[w] = postR[w] = q;
-            w = (w + 1) & (scopeSize - 1);
-        }
-        scopeWrite.store (w, std::memory_order_release);
+        fillScopesUnchanged (buffer);
         return;
     }
 
@@ -96,6 +112,7 @@ void VyrTovu::process (juce::AudioBuffer<float>& buffer) noexcept
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
+    int w = scopeWrite.load (std::memory_order_acquire) & (scopeSize - 1);
 
     for (int i = 0; i < numSamples; ++i)
     {

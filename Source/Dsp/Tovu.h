@@ -30,6 +30,7 @@ public:
 
 private:
     void designSideFilters (float hz, int dbPerOctave) noexcept;
+    void fillScopesUnchanged (const juce::AudioBuffer<float>& buffer) noexcept;
 
     double sampleRate = 44100.0;
     vyrDsp::Biquad sideHighPass1, sideHighPass2;

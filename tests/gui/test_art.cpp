@@ -240,13 +240,36 @@ TEST_F (ArtTest, TapeKnobAndScreenCases)
     EXPECT_TRUE (sameImage (tape (7, 0.3f, 0.2f, 1.0f), tape (0, 0.3f, 0.2f, 1.0f)));
     EXPECT_FALSE (sameImage (tape (1, 0.3f, 0.2f, 1.0f), tape (0, 0.3f, 0.2f, 1.0f)));
     EXPECT_FALSE (sameImage (tape (0, 0.0f, 0.0f, 1.0f), tape (0, 0.5f, 0.0f, 1.0f))); // spokes turn
-    // Wow 0 or running 0: straight strands, so the strand row is the same at any phase in the middle.
-    const float strandY = 74.0f - 34.0f + 5.0f;
+    // Wow 0 or running 0: the tape runs do not waver, so the middle of a run is the same at any phase.
+    const auto deck = HardwareArt::tapeDeckGeom (area.reduced (0.0f, 6.0f));
+    const juce::Point<int> runMiddle (juce::roundToInt (deck.deck.getX() + (390.0f - 170.0f) * deck.scale),
+                                      juce::roundToInt (deck.deck.getY() + (525.0f - 150.0f) * deck.scale));
     for (auto [wow, running] : { std::pair { 0.0f, 1.0f }, { 0.5f, 0.0f } })
     {
         const auto a = tape (0, 0.2f, wow, running), b = tape (0, 2.0f, wow, running);
-        EXPECT_EQ (a.getPixelAt (150, (int) strandY), b.getPixelAt (150, (int) strandY));
+        EXPECT_EQ (a.getPixelAt (runMiddle.x, runMiddle.y), b.getPixelAt (runMiddle.x, runMiddle.y));
     }
+    // The machine stands whole in the display: its deck keeps the drawings' proportions inside it.
+    EXPECT_TRUE (area.contains (deck.deck));
+    EXPECT_NEAR (deck.deck.getWidth() / deck.deck.getHeight(), 684.0f / 760.0f, 1e-3f);
+    // The VU needles rest at the left and swing right with the level: 0 VU (-18 dBFS RMS) is 20/23 of
+    // the way.
+    EXPECT_EQ (HardwareArt::tapeVuPosition (-100.0f), 0.0f);
+    EXPECT_NEAR (HardwareArt::tapeVuPosition (-18.0f), 20.0f / 23.0f, 1e-6f);
+    EXPECT_EQ (HardwareArt::tapeVuPosition (0.0f), 1.0f);
+    auto needles = [&] (float left, float right) {
+        return renderPaint (300, 148, [&] (juce::Graphics& g) { HardwareArt::paintTapeMachine (g, area, 0, 0.3f, 0.0f, 1.0f, true, left, right); });
+    };
+    const auto rest = needles (0.0f, 0.0f), swung = needles (0.9f, 0.0f);
+    auto changedIn = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> r) {
+        int n = 0;
+        for (int y = (int) r.getY(); y < (int) r.getBottom(); ++y)
+            for (int x = (int) r.getX(); x < (int) r.getRight(); ++x)
+                n += colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 40 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT (changedIn (rest, swung, deck.vuFaces[0]), 8);
+    EXPECT_EQ (changedIn (rest, swung, deck.vuFaces[1]), 0);
     savePng (tape (0, 0.7f, 0.3f, 1.0f), "art-tape");
 
     EXPECT_EQ (HardwareArt::spinLineCount (16.0f), 56);

@@ -9,6 +9,7 @@
 #include "Ui/FxChain/FxActions.h"
 #include "Ui/FxChain/FxPainting.h"
 #include "Ui/FxChain/StudioComponent.h"
+#include "Ui/Foundation/VyrLookAndFeel.h"
 #include "Ui/Foundation/VyrPainting.h"
 #include "Ui/Shell/PluginEditor.h"
 
@@ -374,9 +375,11 @@ TEST (FxChainPage, AHiddenPageRunsNoTimerAndHoldsNoMeters)
     EXPECT_EQ (page.levelMeter, nullptr);
 
     Page p (0);
+    EXPECT_FALSE (p.proc->levelReaders.any());
     {
         Desk desk (*p.page);
         EXPECT_TRUE (p.page->isTicking());
+        EXPECT_TRUE (p.proc->levelReaders.any()); // the audio thread measures the levels it shows
         EXPECT_NE (p.page->inMeter, nullptr);
         p.page->enterChainOverview();
         p.page->selectMeterView (1);
@@ -390,6 +393,7 @@ TEST (FxChainPage, AHiddenPageRunsNoTimerAndHoldsNoMeters)
     EXPECT_FALSE (p.page->isTicking());
     EXPECT_EQ (p.page->inMeter, nullptr);
     EXPECT_EQ (p.page->vuMeter, nullptr);
+    EXPECT_FALSE (p.proc->levelReaders.any());
 }
 
 TEST (FxChainPage, FullChainTabShowsThePageAndATrayPickShowsItsModule)
@@ -499,12 +503,17 @@ TEST (FxChainPage, RendersForReview)
     {
         int product;
         int w, h;
+        int reverbView = 0;
     };
-    const Shot shots[] = { { 1, 855, 470 }, { 7, 855, 470 }, { 8, 855, 470 }, { 9, 855, 470 }, { 2, 855, 470 }, { 0, 1200, 700 } };
+    // Product 8 a second time on its EQ page (reverbView 1).
+    const Shot shots[] = { { 1, 855, 470 }, { 4, 855, 470 }, { 6, 855, 470 }, { 7, 855, 470 }, { 8, 855, 470 },
+                           { 8, 855, 470, 1 }, { 9, 855, 470 }, { 2, 855, 470 }, { 0, 1200, 700 } };
     for (const auto& shot : shots)
         for (int identity : { 0, 2, 5 })
         {
             Page p (shot.product, shot.w, shot.h);
+            if (shot.reverbView != 0)
+                p.page->selectReverbPage (shot.reverbView);
             p.proc->themeIndex = identity;
             p.page->resized();
             const auto img = render (*p.page);
@@ -516,6 +525,139 @@ TEST (FxChainPage, RendersForReview)
                 vyrFillPageBackground (g, picture.getBounds(), identity);
                 g.drawImageAt (img, 0, 0);
             }
-            savePng (picture, "fxchain-product-" + juce::String (shot.product) + "-identity-" + juce::String (identity));
+            savePng (picture, "fxchain-product-" + juce::String (shot.product) + (shot.reverbView != 0 ? "-eq" : "") + "-identity-"
+                                  + juce::String (identity));
+        }
+}
+
+namespace
+{
+double fakeNowMs = 0.0;
+double fakeClockMs() { return fakeNowMs; }
+
+float hueDegrees (juce::Colour c) { return c.getHue() * 360.0f; }
+} // namespace
+
+// Each tick hands the chosen metering scale to the meter column's LED meters, the identity in force
+// to the strip sliders, and the clock's own seconds to the pictures.
+TEST (FxChainPage, TimerHandsScaleIdentityAndClockToTheChildren)
+{
+    {
+        Page p (0);
+        Desk desk (*p.page);
+        timerOf (*p.page).stopTimer();
+        ASSERT_NE (p.page->outMeter, nullptr);
+        p.page->tick();
+        const auto dbfs = render (*p.page->outMeter);
+        // A click on "K-14" writes the parameter; the next tick puts both meters on that scale.
+        desk.click (centreIn (p.page->scaleButtons[2], *p.page));
+        EXPECT_EQ (juce::roundToInt (paramValue (*p.proc, "meteringMode")), 2);
+        p.page->tick();
+        EXPECT_EQ (p.page->inMeter->meteringMode, 2);
+        EXPECT_EQ (p.page->outMeter->meteringMode, 2);
+        int differing = 0;
+        const auto k14 = render (*p.page->outMeter);
+        for (int y = 0; y < k14.getHeight(); ++y)
+            for (int x = 0; x < k14.getWidth(); ++x)
+                differing += colourDistance (k14.getPixelAt (x, y), dbfs.getPixelAt (x, y)) > 40 ? 1 : 0;
+        EXPECT_GT (differing, 20); // the scale column reads in K-14 now
+        // Automation of the scale reaches them too.
+        vyrTest::setParam (*p.proc, "meteringMode", 3.0f);
+        p.page->tick();
+        EXPECT_EQ (p.page->inMeter->meteringMode, 3);
+        EXPECT_EQ (p.page->outMeter->meteringMode, 3);
+    }
+    {
+        Page p (3, 855, 470);
+        ASSERT_EQ (p.page->strips.size(), 5);
+        p.proc->themeIndex = 5; // the light identity
+        p.page->tick();
+        for (auto* s : p.page->strips)
+            EXPECT_TRUE (s->light);
+        p.proc->themeIndex = 0;
+        p.page->tick();
+        for (auto* s : p.page->strips)
+            EXPECT_FALSE (s->light);
+    }
+    {
+        Page p (7, 855, 470);
+        p.page->clock = &fakeClockMs;
+        fakeNowMs = 12000.0;
+        p.page->tick();
+        EXPECT_FLOAT_EQ (p.page->animTime, 12.0f);
+        fakeNowMs = 12100.0; // a late tick: the pictures move by the time that passed
+        p.page->tick();
+        EXPECT_FLOAT_EQ (p.page->animTime, 12.1f);
+    }
+}
+
+// The main controls of a unit wear an accent collar round the face: the compressor's threshold, ratio
+// and makeup, the clipper's HARSHNESS macro.
+TEST (FxChainPage, PrimaryKnobsWearAnAccentCollar)
+{
+    Page p (1, 855, 470);
+    const bool primary[] = { true, true, false, true, false, false, false, false };
+    ASSERT_EQ (p.page->knobs.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (p.page->knobs[i]->primary, primary[i]) << p.page->knobs[i]->label;
+    Page clip (5, 855, 470);
+    ASSERT_NE (clip.page->harshnessKnob, nullptr);
+    EXPECT_TRUE (clip.page->harshnessKnob->primary);
+
+    const juce::Colour accent (0xff5b7a99);
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        HardwareKnob plain ("Ratio", "", accent, 62), main ("Ratio", "", accent, 62);
+        main.primary = true;
+        for (auto* k : { &plain, &main })
+        {
+            k->light = light;
+            k->setBounds (0, 0, 70, 90);
+        }
+        const auto c = plain.slider.getBounds().getCentre().toFloat();
+        const juce::Point<int> collar (juce::roundToInt (c.x - plain.faceRadius() - 1.8f), juce::roundToInt (c.y));
+        const auto a = render (plain), b = render (main);
+        EXPECT_LT (colourDistance (b.getPixelAt (collar.x, collar.y).withAlpha ((juce::uint8) 255), accent),
+                   colourDistance (a.getPixelAt (collar.x, collar.y).withAlpha ((juce::uint8) 255), accent) - 30);
+    }
+}
+
+// The analogue density unit's power key is sky blue when on and sits where the compressor's does;
+// its frequency row splits with 6 px gaps, its calibration row with 4 px gaps.
+TEST (FxChainPage, DensityPowerKeyAndSwitchRows)
+{
+    Page p (4, 855, 470);
+    auto& power = p.page->powerButton;
+    EXPECT_EQ (power.getBounds(), R (855 - 16 - 86, 8, 86, 26));
+    EXPECT_EQ (power.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xff38bdf8));
+    EXPECT_EQ (power.findColour (juce::TextButton::textColourOnId), juce::Colours::white);
+    EXPECT_EQ (power.findColour (juce::TextButton::buttonColourId), juce::Colour (0x59000000));
+    EXPECT_EQ (power.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffd4d8de));
+
+    Desk desk (*p.page);
+    timerOf (*p.page).stopTimer();
+    desk.click (centreIn (power, *p.page));
+    EXPECT_GE (paramValue (*p.proc, "analogueDensity_enabled"), 0.5f);
+    p.page->tick();
+    ASSERT_TRUE (power.getToggleState());
+    const auto face = render (*p.page).getPixelAt (power.getX() + 12, power.getBounds().getCentreY());
+    EXPECT_NEAR (hueDegrees (face), hueDegrees (juce::Colour (0xff38bdf8)), 6.0f);
+    EXPECT_GT (face.getSaturation(), 0.5f);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (p.page->satFreqButtons[i + 1].getX() - p.page->satFreqButtons[i].getRight(), 6);
+        EXPECT_EQ (p.page->calibrationButtons[i + 1].getX() - p.page->calibrationButtons[i].getRight(), 4);
+    }
+    EXPECT_EQ (p.page->satFreqButtons[0].getWidth(), p.page->satFreqButtons[1].getWidth());
+    EXPECT_EQ (p.page->calibrationButtons[0].getWidth(), p.page->calibrationButtons[1].getWidth());
+    // In the editor's look-and-feel every label fits its key whole (the keys' text is never squeezed).
+    for (auto* group : { p.page->satFreqButtons, p.page->calibrationButtons })
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& b = group[i];
+            const juce::Font font (VyrLookAndFeel::textButtonFontHeight (b.getHeight()), juce::Font::plain);
+            EXPECT_LE (font.getStringWidthFloat (b.getButtonText()), (float) (b.getWidth() - 8)) << b.getButtonText();
         }
 }

@@ -5,6 +5,7 @@
 #include "GuiTestUtil.h"
 #include "ProcessorFixture.h"
 #include "Ui/FxChain/StudioComponent.h"
+#include "Ui/FxChain/VyrModuleGraphModel.h"
 
 using namespace vyrGui;
 
@@ -26,6 +27,13 @@ const Case kCases[] = {
     { 8, "reverb_decay", 6.0f, true },
 };
 
+// A clock that moves 16.5 ms on with every reading (the page reads it twice per tick).
+double stepClockMs()
+{
+    static double now = 1000.0;
+    return now += 16.5;
+}
+
 struct LivePage
 {
     std::unique_ptr<VyrAudioProcessor> proc;
@@ -37,6 +45,7 @@ struct LivePage
         proc = makeProcessor (product);
         page = std::make_unique<StudioComponent> (*proc);
         page->setSize (855, 470);
+        page->clock = &stepClockMs; // every reading of the clock is one step on: ticks never coincide
         vyrTest::setParam (*proc, (page->moduleId() + "_enabled").toRawUTF8(), 1.0f);
         if (clipView != 0)
             page->selectClipView (clipView);
@@ -50,6 +59,7 @@ struct LivePage
             proc->meters.inPeak[ch] = peak;
             proc->meters.outPeak[ch] = 0.7f * peak;
             proc->meters.inRms[ch] = 0.3f * peak;
+            proc->meters.outRms[ch] = 0.25f * peak;
         }
         proc->liveChain.compressorGr = peak > 0.1f ? 20.0f * peak : 0.0f;
     }
@@ -158,4 +168,60 @@ TEST (FxLivePictures, RepaintingOnlyTheMovedAreasLeavesNothingStale)
         }
         savePng (screen, "fx-live-picture-" + juce::String (product) + "-" + juce::String (view));
     }
+}
+
+// The tape machine's VU needles follow the audio the processor plays: each tick that takes a new
+// reading repaints the meter faces, and louder audio swings the needles further.
+TEST (FxLivePictures, TapeVuNeedlesFollowTheAudio)
+{
+    LivePage p (6);
+    vyrTest::prepare (*p.proc, 48000.0, 512);
+    Desk desk (*p.page);
+    timerOf (*p.page).stopTimer(); // only the test's own ticks move the picture from here on
+    const auto deck = HardwareArt::tapeDeckGeom (fxGraphRect (p.page->moduleRect(), 40).reduced (0.0f, 6.0f));
+    auto playSine = [&p] (float amplitude)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0, n = 0; b < 120; ++b)
+        {
+            for (int i = 0; i < 512; ++i, ++n)
+                for (int ch = 0; ch < 2; ++ch)
+                    block.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * n / 48000.0));
+            p.proc->processBlock (block, midi);
+        }
+        p.page->tick();
+    };
+    auto changedIn = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> r)
+    {
+        int n = 0;
+        for (int y = (int) r.getY(); y < (int) r.getBottom(); ++y)
+            for (int x = (int) r.getX(); x < (int) r.getRight(); ++x)
+                n += colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 40 ? 1 : 0;
+        return n;
+    };
+    auto repaintsFace = [&p] (juce::Rectangle<float> face)
+    {
+        return p.page->tickRepaints.containsRectangle (face.reduced (3.0f).getSmallestIntegerContainer());
+    };
+
+    p.page->tick();
+    p.page->tick();
+    const auto silent = render (*p.page);
+    playSine (0.04f);
+    for (const auto& face : deck.vuFaces)
+        EXPECT_TRUE (repaintsFace (face));
+    const auto quiet = render (*p.page);
+    playSine (0.2f);
+    const auto loud = render (*p.page);
+    for (const auto& face : deck.vuFaces)
+    {
+        EXPECT_TRUE (repaintsFace (face));
+        EXPECT_GT (changedIn (silent, quiet, face), 8);
+        EXPECT_GT (changedIn (quiet, loud, face), 8);
+    }
+    // The needles stand where the readings put them: near 0 VU for a sine 4 dB over -18 dBFS RMS.
+    const auto needles = vyrFxPictures::tapeNeedles (VyrPictureLevels::read (*p.proc), true);
+    EXPECT_NEAR (needles[0], HardwareArt::tapeVuPosition (20.0f * std::log10 (0.2f / std::sqrt (2.0f))), 0.1f);
+    EXPECT_GT (needles[0], 0.8f);
 }

@@ -135,6 +135,36 @@ TEST (ImagerPanel, RangeDragsMoveEndsAndTheWholeRange)
     EXPECT_NEAR (f.raw ("stereoImager_width"), 1.0f, 1e-4f);
 }
 
+// A press anywhere on a drawn handle drags that end, also where the handle reaches inside the
+// range, and the range's other end stays put; at the defaults too, for either handle.
+TEST (ImagerPanel, HandlesDragTheirOwnEnd)
+{
+    for (const int handle : { 0, 1 })
+        for (const float offset : { -4.0f, -1.0f, 0.0f, 1.0f, 4.0f })
+        {
+            SCOPED_TRACE (juce::String (handle == 0 ? "low" : "high") + " handle, press " + juce::String (offset) + " px off centre");
+            ImagerFixture f;
+            Desk desk (*f.panel);
+            auto& range = f.panel->range;
+            const float end = handle == 0 ? -1.0f : 1.0f, dir = handle == 0 ? -1.0f : 1.0f;
+            const juce::Point<float> press ((float) range.getX() + range.xOfValue (end) + offset, (float) range.getBounds().getCentreY());
+            const auto release = press + juce::Point<float> (dir * 30.0f, 0.0f);
+            GestureCounter gestures (*f.proc);
+            desk.move (press);
+            desk.press (press);
+            // The press takes the end to the pointer: a step of the handle's half-width at most.
+            EXPECT_NEAR (f.raw (handle == 0 ? "stereoImager_spreadLo" : "stereoImager_width"), end, 0.08f);
+            EXPECT_EQ (f.raw (handle == 0 ? "stereoImager_width" : "stereoImager_spreadLo"), -end);
+            desk.drag (release);
+            desk.release (release);
+            const float moved = range.valueAtX (juce::roundToInt (release.x) - range.getX());
+            EXPECT_NEAR (f.raw ("stereoImager_spreadLo"), handle == 0 ? moved : -1.0f, handle == 0 ? 0.011f : 0.0f);
+            EXPECT_NEAR (f.raw ("stereoImager_width"), handle == 1 ? moved : 1.0f, handle == 1 ? 0.011f : 0.0f);
+            EXPECT_NEAR (f.raw ("stereoImager_direction"), (f.raw ("stereoImager_spreadLo") + f.raw ("stereoImager_width")) * 30.0f, 0.6f);
+            EXPECT_EQ (gestures.totalBegins(), gestures.totalEnds());
+        }
+}
+
 TEST (ImagerPanel, DirectionHookFollowsTheUserOnly)
 {
     ImagerFixture f;

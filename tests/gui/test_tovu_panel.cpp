@@ -1,6 +1,8 @@
 #include "PanelTestUtil.h"
 #include "Ui/ModulePanels/TovuPanel.h"
 
+#include <array>
+
 using namespace vyrGui;
 using namespace vyrPanelTest;
 using vyrTest::setParam;
@@ -142,6 +144,44 @@ TEST (TovuPanel, ScopesShowSilenceAndSignal)
             moved += colourDistance (playing.getPixelAt (x, y), silentImg.getPixelAt (x, y)) > 30 ? 1 : 0;
     EXPECT_GT (moved, 100);
     EXPECT_GT (bar.getBlue(), pixel (silentImg, o + 6, scope.getHeight() / 3).getBlue() + 20); // the centre bar
+}
+
+// The module as a user switches it on, at its default width: both scopes draw the audio as it plays
+// and keep moving with it, frame after frame of their timer.
+TEST (TovuPanel, ScopesMoveWhileAudioPlaysWithTheModuleOn)
+{
+    TovuFixture f;
+    setParam (*f.proc, "tovu_enabled", 1.0f);
+    ASSERT_EQ (f.raw ("tovu_width"), 0.0f);
+    auto changed = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 30 ? 1 : 0;
+        return n;
+    };
+    TovuGonio* scopes[2] = { &f.panel->preScope, &f.panel->postScope };
+    auto frames = [&scopes] {
+        std::array<juce::Image, 2> images;
+        for (int i = 0; i < 2; ++i)
+        {
+            scopes[i]->tick();
+            images[(size_t) i] = render (*scopes[i]);
+        }
+        return images;
+    };
+    Program program;
+    const auto silent = frames();
+    play (*f.proc, program, 10);
+    const auto first = frames();
+    play (*f.proc, program, 3);
+    const auto second = frames();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i == 0 ? "PRE" : "POST");
+        EXPECT_GT (changed (silent[i], first[i]), 100);
+        EXPECT_GT (changed (first[i], second[i]), 100);
+    }
 }
 
 TEST (TovuPanel, RendersEveryIdentityWithAudioPlaying)

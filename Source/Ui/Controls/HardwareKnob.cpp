@@ -355,6 +355,13 @@ void HardwareKnob::paintFace (juce::Graphics& g, juce::Point<float> c, float R, 
         g.fillEllipse (cx - 0.6f * F, cy - 0.68f * F, 1.2f * F, 0.52f * F);
     }
 
+    // The main control of a unit stands out from its neighbours by a collar in the accent colour.
+    if (primary)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0xcc));
+        g.drawEllipse (disc (c, F + 1.8f), 1.6f);
+    }
+
     g.setColour (light ? Colour (darkInk) : vyrLighten (colour, 0.8f));
     strokeRadial (g, c, A, 0.18f * R, 0.82f * R, size >= 80 ? 3.0f : 2.2f);
     g.setColour (light ? Colour (darkInk) : white (0xd9));
@@ -427,6 +434,8 @@ void HardwareKnob::paintTexts (juce::Graphics& g) const
     g.setFont (font);
     if (selector)
         g.setColour (big ? white (0xc7) : Colour (0xb22e2a27));
+    else if (primary)
+        g.setColour (light ? colour.darker (0.35f) : vyrLighten (colour, 1.0f / 1.3f));
     else
         g.setColour (light ? Colour (0xb22e2a27) : Colour (0xffb4bcc6));
     const int nameH = big ? 16 : 12;

@@ -84,6 +84,7 @@ public:
     bool showSeconds = false; // unit "s" reads in seconds instead of milliseconds
     bool skirted = false;     // ribbed skirt under a smaller face
     bool selector = false;    // stepped selector: spun-metal face, step ticks and labels, no arc
+    bool primary = false;     // a unit's main control: accent collar round the face, name in the accent
     juce::StringArray stepLabels;
     double resetValue = std::numeric_limits<double>::quiet_NaN();
 

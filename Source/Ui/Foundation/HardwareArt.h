@@ -70,8 +70,25 @@ public:
     static void paintVacuumTube (juce::Graphics& g, juce::Rectangle<float> area, bool useTwelveAx7Photo, bool lit,
                                  bool altTube, float drive, float levelDb, double timeSeconds,
                                  const juce::String& tubeName, VacuumTubePass pass);
+    // The tape machine of a model, whole and centred in the area, with its reels turned to the phase,
+    // its tape runs wavering with the wow, and its two VU needles at positions 0 (rest) to 1.
     static void paintTapeMachine (juce::Graphics& g, juce::Rectangle<float> area, int model, float reelPhase,
-                                  float wow, float running, bool on);
+                                  float wow, float running, bool on, float vuLeft = 0.0f, float vuRight = 0.0f);
+    // Where the tape machine's parts sit in an area: the deck, its reels (centre, rim radius) and its
+    // VU faces with the needles' pivots and length.
+    struct TapeDeckGeom
+    {
+        juce::Rectangle<float> deck;
+        float scale = 0.0f; // deck pixels per pixel of the machine drawings
+        juce::Point<float> reels[2];
+        float reelRadius = 0.0f;
+        juce::Rectangle<float> vuFaces[2];
+        juce::Point<float> vuPivots[2];
+        float needleLength = 0.0f;
+    };
+    static TapeDeckGeom tapeDeckGeom (juce::Rectangle<float> area) noexcept;
+    // The VU needle's position for an RMS level in dBFS: 0 VU at -18 dBFS, the scale -20..+3 VU.
+    static float tapeVuPosition (float rmsDb) noexcept;
     // `shadow` (optional) keeps the disc's blurred shadow between paints.
     static void paintSpunAluminum (juce::Graphics& g, juce::Point<float> centre, float radius, float pointerAngleDegrees,
                                    bool milled, VyrCachedShadow* shadow = nullptr);
@@ -98,6 +115,8 @@ public:
     // the two reel discs and the two runs of tape between them.
     static juce::RectangleList<float> tapeMovingAreas (juce::Rectangle<float> area, float wow, float runningBefore,
                                                        float runningAfter);
+    // The faces of the tape machine's two VU meters (what a needle's move repaints).
+    static juce::RectangleList<float> tapeVuAreas (juce::Rectangle<float> area);
 
     // Tube helpers, public for tests.
     static float tubeFlicker (bool lit, bool altTube, double timeSeconds) noexcept;

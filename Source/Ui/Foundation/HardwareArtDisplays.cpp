@@ -416,6 +416,7 @@ void HardwareArt::paintReverbEq (juce::Graphics& g, juce::Rectangle<float> r, fl
         g.setFont (juce::Font (8.0f));
         g.drawText (label, juce::Rectangle<int> ((int) (p.x - 18.0f), (int) (p.y - 16.0f), 36, 10), juce::Justification::centred, false);
     }
-    captionRow (g, glassOf (r), "DIRECT", "EARLY REFLECTIONS", "TAIL / DENSITY");
+    // The plot runs over frequency, not over the reverb's time: its axis is captioned so.
+    captionRow (g, glassOf (r), "20 Hz", "FREQUENCY", "20 kHz");
     paintTcGlassOverlay (g, r);
 }

@@ -283,81 +283,173 @@ int HardwareArt::tapePhotoIndex (int model) noexcept
     return (model >= 1 && model <= 6) ? model : 0;
 }
 
-void HardwareArt::paintTapeMachine (juce::Graphics& g, juce::Rectangle<float> r, int model, float p, float wow, float running, bool on)
+// The machine photographs share one drawing: a deck 684 x 760 pixels from (170, 150) of the 1024
+// pixel picture, its reels centred at (340, 340) and (684, 340) with a 130 pixel rim, its VU faces
+// 220 x 110 from (250, 610) and (550, 610), and the head block under the window between the reels.
+namespace
+{
+constexpr float kDeckX = 170.0f, kDeckY = 150.0f, kDeckW = 684.0f, kDeckH = 760.0f;
+constexpr float kReelY = 340.0f, kReelX[2] = { 340.0f, 684.0f }, kReelRim = 132.0f;
+constexpr float kVuX[2] = { 250.0f, 550.0f }, kVuY = 610.0f, kVuW = 220.0f, kVuH = 110.0f;
+constexpr float kHeadY = 528.0f, kHeadX[2] = { 440.0f, 584.0f };
+
+// A run of tape from a reel's foot to one side of the head block, bowed by the wow.
+juce::Path tapeRun (const HardwareArt::TapeDeckGeom& d, int side, float bow)
+{
+    const float k = d.scale;
+    auto at = [&d, k] (float x, float y) { return juce::Point<float> (d.deck.getX() + (x - kDeckX) * k, d.deck.getY() + (y - kDeckY) * k); };
+    const float reelX = kReelX[side], headX = kHeadX[side];
+    juce::Path run;
+    run.startNewSubPath (at (reelX, kReelY + 128.0f));
+    const auto control = at (0.5f * (reelX + headX), kHeadY + 24.0f);
+    run.quadraticTo (control.x, control.y + bow, at (headX, kHeadY).x, at (headX, kHeadY).y);
+    return run;
+}
+
+float tapeBow (const HardwareArt::TapeDeckGeom& d, int side, float p, float wow, float running)
+{
+    const float wobble = side == 0 ? std::sin (1.7f * p) + 0.4f * std::sin (3.1f * p + 1.2f)
+                                   : std::sin (2.3f * p + 0.6f) + 0.35f * std::sin (1.4f * p + 2.1f);
+    return 30.0f * d.scale * wobble * wow * running;
+}
+} // namespace
+
+HardwareArt::TapeDeckGeom HardwareArt::tapeDeckGeom (juce::Rectangle<float> r) noexcept
+{
+    TapeDeckGeom d;
+    const float k = juce::jmax (juce::jmin (r.getWidth() / kDeckW, r.getHeight() / kDeckH), 0.0f);
+    d.scale = k;
+    d.deck = juce::Rectangle<float> (kDeckW * k, kDeckH * k).withCentre (r.getCentre());
+    auto at = [&d, k] (float x, float y) { return juce::Point<float> (d.deck.getX() + (x - kDeckX) * k, d.deck.getY() + (y - kDeckY) * k); };
+    for (int i = 0; i < 2; ++i)
+    {
+        d.reels[i] = at (kReelX[i], kReelY);
+        const auto face = at (kVuX[i], kVuY);
+        d.vuFaces[i] = { face.x, face.y, kVuW * k, kVuH * k };
+        d.vuPivots[i] = { d.vuFaces[i].getCentreX(), d.vuFaces[i].getBottom() - 6.0f * k };
+    }
+    d.reelRadius = kReelRim * k;
+    d.needleLength = 86.0f * k;
+    return d;
+}
+
+float HardwareArt::tapeVuPosition (float rmsDb) noexcept
+{
+    if (! std::isfinite (rmsDb))
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, (rmsDb + 18.0f + 20.0f) / 23.0f);
+}
+
+void HardwareArt::paintTapeMachine (juce::Graphics& g, juce::Rectangle<float> r, int model, float p, float wow, float running, bool on,
+                                    float vuLeft, float vuRight)
 {
     auto art = get();
     const Colour A (0xffe8a06a);
     g.setColour (Colour (0xff0a0805));
     g.fillRoundedRectangle (r, 8.0f);
-    {
-        Graphics::ScopedSaveState save (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (r, 8.0f);
-        g.reduceClipRegion (clip);
-        const auto& photo = art->tapeMachines[tapePhotoIndex (model)];
-        if (photo.getWidth() >= 1 && photo.getHeight() >= 1 && r.getWidth() > 0.0f)
-        {
-            const float s = r.getWidth() / (float) photo.getWidth() * 1.18f;
-            const float dw = (float) photo.getWidth() * s, dh = (float) photo.getHeight() * s;
-            art->drawScaledCached (g, photo, (float) (int) dw / (float) photo.getWidth(), (float) (int) dh / (float) photo.getHeight(),
-                                   (float) (int) (r.getCentreX() - dw / 2.0f), (float) (int) (r.getCentreY() - dh / 2.0f), 0.55f);
-            g.setOpacity (1.0f);
-        }
-        g.setGradientFill (ColourGradient (Colour (0x8c0a0805), r.getX(), r.getY(), Colour (0xc70a0805), r.getX(), r.getBottom(), false));
-        g.fillRect (r);
-    }
     g.setColour (A.withAlpha ((juce::uint8) 0x33));
     g.drawRoundedRectangle (r, 8.0f, 1.0f);
 
-    const float sx = r.getWidth() / 300.0f, sy = r.getHeight() / 148.0f, u = juce::jmin (sx, sy);
-    const float R = 34.0f * u, cy = r.getY() + 74.0f * sy, k = 5.0f * u;
-    const juce::Point<float> left (r.getX() + 52.0f * sx, cy), right (r.getX() + 248.0f * sx, cy);
-    const float wob1 = sy * (std::sin (1.7f * p) + 0.4f * std::sin (3.1f * p + 1.2f)) * wow * 10.0f * running;
-    const float wob2 = sy * (std::sin (2.3f * p + 0.6f) + 0.35f * std::sin (1.4f * p + 2.1f)) * wow * 10.0f * running;
-
-    g.setColour (A.withAlpha ((juce::uint8) 0xbf));
-    juce::Path upper, lower;
-    upper.startNewSubPath (left.x, cy - R + k);
-    upper.quadraticTo (r.getX() + r.getWidth() / 2.0f, cy - R + k + wob1, right.x, cy - R + k);
-    lower.startNewSubPath (left.x, cy + R - k);
-    lower.quadraticTo (r.getX() + r.getWidth() / 2.0f, cy + R - k + wob2, right.x, cy + R - k);
-    g.strokePath (upper, juce::PathStrokeType (2.0f));
-    g.strokePath (lower, juce::PathStrokeType (2.0f));
-
-    for (const auto c : { left, right })
+    // The machine stands whole in the display, as tall as it allows.
+    const auto d = tapeDeckGeom (r.reduced (0.0f, 6.0f));
+    const float k = d.scale;
+    if (d.deck.getWidth() < 8.0f || d.deck.getHeight() < 8.0f)
+        return;
     {
-        g.setColour (Colour (0xff15171c));
+        Graphics::ScopedSaveState save (g);
+        juce::Path body;
+        body.addRoundedRectangle (d.deck, 12.0f * k);
+        g.reduceClipRegion (body);
+        const auto& photo = art->tapeMachines[tapePhotoIndex (model)];
+        if (photo.getWidth() >= 1 && photo.getHeight() >= 1)
+        {
+            const float s = 1024.0f / (float) photo.getWidth() * k;
+            art->drawScaledCached (g, photo, s, s, d.deck.getX() - kDeckX * k, d.deck.getY() - kDeckY * k, 1.0f);
+            g.setOpacity (1.0f);
+        }
+        // A machine switched off sits in the dark.
+        g.setGradientFill (ColourGradient (Colour (0x0a0805).withAlpha ((juce::uint8) (on ? 0x14 : 0x66)), d.deck.getX(), d.deck.getY(),
+                                           Colour (0x0a0805).withAlpha ((juce::uint8) (on ? 0x47 : 0x99)), d.deck.getX(), d.deck.getBottom(), false));
+        g.fillRect (d.deck);
+    }
+
+    // The tape runs from each reel down to the head block; the wow makes the runs waver.
+    g.setColour (Colour (0xff2a1d12));
+    for (int side = 0; side < 2; ++side)
+        g.strokePath (tapeRun (d, side, tapeBow (d, side, p, wow, running)), juce::PathStrokeType (juce::jmax (5.0f * k, 1.2f)));
+
+    // The reels turn where the machine's own reels are: rim, hub plate, three spokes, hub.
+    for (const auto c : d.reels)
+    {
+        const float R = d.reelRadius;
+        g.setGradientFill (ColourGradient (Colour (0xffb8babf), c.x, c.y - R, Colour (0xff8e9096), c.x, c.y + R, false));
         fillDisc (g, c, R);
-        g.setColour (A.withAlpha ((juce::uint8) 0x73));
-        drawCircle (g, c, R, 2.4f);
-        g.setColour (A.withAlpha ((juce::uint8) 0x2e));
-        drawCircle (g, c, R - 8.0f * sx, 1.0f);
-        g.setColour (A.withAlpha ((juce::uint8) 0x8c));
+        g.setColour (Colour (0xff392a1c));
+        fillDisc (g, c, 104.0f * k);
+        g.setColour (black (0x59));
+        drawCircle (g, c, R, juce::jmax (1.6f * k, 0.8f));
+        g.setColour (Colour (0xffc4c6cb));
         for (int i = 0; i < 3; ++i)
         {
-            const float a = p + (float) i * kPi / 3.0f;
-            g.drawLine (c.x, c.y, c.x + (R - 6.0f * sx) * std::cos (a), c.y + (R - 6.0f * sx) * std::sin (a), 2.4f);
+            const float a = p + (float) i * 2.0f * kPi / 3.0f;
+            g.drawLine (c.x, c.y, c.x + 98.0f * k * std::cos (a), c.y + 98.0f * k * std::sin (a), juce::jmax (12.0f * k, 1.2f));
         }
+        g.setColour (Colour (0xff202226));
+        fillDisc (g, c, 18.0f * k);
         g.setColour (A.withAlpha ((juce::uint8) (on ? 0xd9 : 0x73)));
-        fillDisc (g, c, 9.0f * sx);
-        g.setColour (Colour (0xff0b0d10));
-        fillDisc (g, c, 3.0f * sx);
+        fillDisc (g, c, 8.0f * k);
+    }
+
+    // The VU meters: a fresh face over the photographed one, its scale and the live needle.
+    const float needles[2] = { vuLeft, vuRight };
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto face = d.vuFaces[i];
+        const auto pivot = d.vuPivots[i];
+        g.setGradientFill (ColourGradient (Colour (0xffeee0b8), face.getX(), face.getY(), Colour (0xffdccb9c), face.getX(), face.getBottom(), false));
+        g.fillRect (face);
+        const float arc = 0.78f * d.needleLength;
+        auto along = [pivot] (float position, float radius) {
+            const float a = juce::degreesToRadians (-40.0f + 80.0f * position);
+            return juce::Point<float> (pivot.x + radius * std::sin (a), pivot.y - radius * std::cos (a));
+        };
+        juce::Path scale, red;
+        scale.addCentredArc (pivot.x, pivot.y, arc, arc, 0.0f, juce::degreesToRadians (-40.0f), juce::degreesToRadians (-40.0f + 80.0f * 20.0f / 23.0f), true);
+        red.addCentredArc (pivot.x, pivot.y, arc, arc, 0.0f, juce::degreesToRadians (-40.0f + 80.0f * 20.0f / 23.0f), juce::degreesToRadians (40.0f), true);
+        g.setColour (Colour (0xb22e2a27));
+        g.strokePath (scale, juce::PathStrokeType (juce::jmax (2.0f * k, 0.7f)));
+        g.setColour (Colour (0xffc0392b));
+        g.strokePath (red, juce::PathStrokeType (juce::jmax (4.0f * k, 1.0f)));
+        const float pos = juce::jlimit (0.0f, 1.0f, std::isfinite (needles[i]) ? needles[i] : 0.0f);
+        g.setColour (Colour (0xff1b1710));
+        g.drawLine (juce::Line<float> (pivot, along (pos, d.needleLength)), juce::jmax (3.0f * k, 1.0f));
+        fillDisc (g, pivot, juce::jmax (6.0f * k, 1.5f));
     }
 }
 
 juce::RectangleList<float> HardwareArt::tapeMovingAreas (juce::Rectangle<float> r, float wow, float running0, float running1)
 {
     // The same geometry as paintTapeMachine's reels and tape runs.
-    const float sx = r.getWidth() / 300.0f, sy = r.getHeight() / 148.0f, u = juce::jmin (sx, sy);
-    const float R = 34.0f * u, cy = r.getY() + 74.0f * sy, k = 5.0f * u;
-    const float lx = r.getX() + 52.0f * sx, rx = r.getX() + 248.0f * sx;
-    // A run bows by half its control point's offset, which is at most 1.4 wobble amplitudes.
-    const float bow = 0.5f * sy * 1.4f * std::abs (wow) * 10.0f * juce::jmax (std::abs (running0), std::abs (running1)) + 2.0f;
+    const auto d = tapeDeckGeom (r.reduced (0.0f, 6.0f));
     juce::RectangleList<float> areas;
-    for (const float x : { lx, rx })
-        areas.add (juce::Rectangle<float> (x - R, cy - R, 2.0f * R, 2.0f * R).expanded (2.0f));
-    for (const float y : { cy - R + k, cy + R - k })
-        areas.add (juce::Rectangle<float>::leftTopRightBottom (lx, y - bow, rx, y + bow).expanded (1.0f));
+    if (d.deck.getWidth() < 8.0f || d.deck.getHeight() < 8.0f)
+        return areas;
+    for (const auto c : d.reels)
+        areas.add (juce::Rectangle<float> (2.0f * d.reelRadius, 2.0f * d.reelRadius).withCentre (c).expanded (2.0f));
+    // A run bows at most 1.4 wobble amplitudes at its control point, half of that on the curve.
+    const float bow = 30.0f * d.scale * 1.4f * std::abs (wow) * juce::jmax (std::abs (running0), std::abs (running1));
+    for (int side = 0; side < 2; ++side)
+        areas.add (tapeRun (d, side, 0.0f).getBounds().expanded (juce::jmax (5.0f * d.scale, 1.2f) + 2.0f, bow + 3.0f));
+    return areas;
+}
+
+juce::RectangleList<float> HardwareArt::tapeVuAreas (juce::Rectangle<float> r)
+{
+    const auto d = tapeDeckGeom (r.reduced (0.0f, 6.0f));
+    juce::RectangleList<float> areas;
+    if (d.deck.getWidth() >= 8.0f && d.deck.getHeight() >= 8.0f)
+        for (const auto& face : d.vuFaces)
+            areas.add (face.expanded (2.0f));
     return areas;
 }
 

@@ -169,6 +169,7 @@ void StudioComponent::rebuildKnobs()
             continue;
         auto* knob = knobs.add (new HardwareKnob (tree, k.paramId, k.label, k.unit, accent, k.size));
         knob->bipolar = k.bipolar;
+        knob->primary = k.primary;
         knob->light = light;
         addAndMakeVisible (knob);
     }

@@ -292,7 +292,14 @@ void StudioComponent::resized()
         }
     }
     if (density)
+    {
+        placePowerLikeCompressor();
+        powerButton.setColour (juce::TextButton::buttonOnColourId, Colour (0xff38bdf8));
+        powerButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        powerButton.setColour (juce::TextButton::buttonColourId, Colour (0x59000000));
+        powerButton.setColour (juce::TextButton::textColourOffId, Colour (0xffd4d8de));
         layoutDensity (R);
+    }
     if (clip)
     {
         const Rectangle<int> P = clipView == 2 ? Rectangle<int> (R.getX() + 12, R.getY() + 36, R.getWidth() - 24, R.getHeight() - 48)
@@ -471,13 +478,11 @@ void StudioComponent::resized()
             f->toFront (false);
 }
 
-// The density unit's controls in a grid of their own until the engine display brings its layout:
-// the frequency row and saturation knob on the left, the tube knobs and switches in the middle,
-// input, density and mix on the right.
+// The density unit's controls sit in the cells of the tube engine's own layout, so the painted
+// panels, tubes, plots and LED rows never lie under a control: the frequency row and saturation
+// knob on the left, the tube knobs and switches in the middle, input, density and mix on the right.
 void StudioComponent::layoutDensity (Rectangle<int> R)
 {
-    // The controls sit in the cells of the tube engine's own layout, so the painted panels, tubes,
-    // plots and LED rows never lie under a control.
     const auto L = makeDensLayout ({ R.getX() + 10.0f, R.getY() + 54.0f, R.getWidth() - 20.0f, juce::jmax (R.getHeight() - 64.0f, 80.0f) });
     auto on = [this] (const char* id) { return paramValue (id, 0.0f) >= 0.5f; };
     auto index = [this] (const char* id) { return juce::roundToInt (paramValue (id, 1.0f)); };
@@ -488,8 +493,8 @@ void StudioComponent::layoutDensity (Rectangle<int> R)
         for (int i = 0; i < 3; ++i)
             group[i].setBounds (r.getX() + i * (b + gap), r.getY(), i == 2 ? juce::jmax (r.getWidth() - 2 * (b + gap), 0) : b, r.getHeight());
     };
-    row (satFreqButtons, L.satFreqRow, 4);
-    row (calibrationButtons, L.calibrationRow, 3);
+    row (satFreqButtons, L.satFreqRow, 6);
+    row (calibrationButtons, L.calibrationRow, 4);
     for (int i = 0; i < 3; ++i)
     {
         satFreqButtons[i].setToggleState (index ("analogueDensity_satFreq") == i, juce::dontSendNotification);

@@ -130,9 +130,11 @@ juce::RectangleList<int> movedAreas (VyrAudioProcessor& proc, const VyrPictureSt
     }
     else if (b.key == "tape")
     {
+        const auto deck = fxGraphRect (b.moduleRect, 40);
         if (a.reelAngle != b.reelAngle || a.reelLevel != b.reelLevel)
-            areas.add (HardwareArt::tapeMovingAreas (fxGraphRect (b.moduleRect, 40), graphParam (proc.apvts, "tape_wow", 0.15f), a.reelLevel,
-                                                     b.reelLevel));
+            areas.add (HardwareArt::tapeMovingAreas (deck, graphParam (proc.apvts, "tape_wow", 0.15f), a.reelLevel, b.reelLevel));
+        if (vyrFxPictures::tapeNeedles (a.levelsOr (proc), a.enabled) != vyrFxPictures::tapeNeedles (b.levelsOr (proc), b.enabled))
+            areas.add (HardwareArt::tapeVuAreas (deck));
     }
     else if (b.key == "clip")
     {

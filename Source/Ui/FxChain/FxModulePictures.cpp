@@ -335,6 +335,7 @@ VyrPictureLevels VyrPictureLevels::read (VyrAudioProcessor& p) noexcept
         l.inPeak[ch] = p.meters.inPeak[ch].load();
         l.outPeak[ch] = p.meters.outPeak[ch].load();
         l.inRms[ch] = p.meters.inRms[ch].load();
+        l.outRms[ch] = p.meters.outRms[ch].load();
     }
     l.compressorGr = p.liveChain.compressorGr.load (std::memory_order_relaxed);
     return l;
@@ -342,6 +343,18 @@ VyrPictureLevels VyrPictureLevels::read (VyrAudioProcessor& p) noexcept
 
 namespace vyrFxPictures
 {
+std::array<float, 2> tapeNeedles (const VyrPictureLevels& levels, bool enabled) noexcept
+{
+    std::array<float, 2> at {};
+    if (enabled)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float rms = levels.outRms[ch];
+            at[(size_t) ch] = rms > 0.0f && std::isfinite (rms) ? HardwareArt::tapeVuPosition (20.0f * std::log10 (rms)) : 0.0f;
+        }
+    return at;
+}
+
 CompressorGeom compressorGeom (FRect G) noexcept
 {
     const float x0 = G.getX(), y0 = G.getY(), w0 = G.getWidth(), h0 = G.getHeight();
@@ -388,8 +401,11 @@ void paint (juce::Graphics& g, VyrAudioProcessor& processor, const VyrPictureSta
         HardwareArt::paintDelayEcho (g, st.graph, delayVisualTimeSec (t), graphParam (t, "delay_feedback", 0.3f),
                                      graphParam (t, "delay_mix", 0.2f), st.enabled, st.animTime);
     else if (st.key == "tape")
+    {
+        const auto needles = tapeNeedles (st.levelsOr (processor), st.enabled);
         HardwareArt::paintTapeMachine (g, fxGraphRect (st.moduleRect, 40), juce::roundToInt (graphParam (t, "tape_preset", 0)), st.reelAngle,
-                                       graphParam (t, "tape_wow", 0.15f), st.reelLevel, st.enabled);
+                                       graphParam (t, "tape_wow", 0.15f), st.reelLevel, st.enabled, needles[0], needles[1]);
+    }
     else if (st.key == "reverb")
         paintReverb (g, processor, st);
     else if (st.key == "analogueDensity")

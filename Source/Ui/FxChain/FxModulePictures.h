@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <optional>
 
 class VyrAudioProcessor;
@@ -29,11 +30,18 @@ enum class VyrGraphHit
 // tick so that every paint until the next tick shows the same frame.
 struct VyrPictureLevels
 {
-    float inPeak[2] {}, outPeak[2] {}, inRms[2] {};
+    float inPeak[2] {}, outPeak[2] {}, inRms[2] {}, outRms[2] {};
     float compressorGr = 0.0f;
 
     static VyrPictureLevels read (VyrAudioProcessor&) noexcept;
 };
+
+namespace vyrFxPictures
+{
+// Where the tape machine's VU needles stand for a reading (left, right; at rest while the machine is
+// off): they follow the output's RMS.
+std::array<float, 2> tapeNeedles (const VyrPictureLevels& levels, bool enabled) noexcept;
+}
 
 // What the pictures of the FX chain page need of the page for one paint: the module on show, its
 // rectangles and the page's view, animation and handle state. The pictures read the parameters

@@ -9,6 +9,7 @@
 #include "Ui/Controls/VuMeter.h"
 #include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Foundation/VyrLookAndFeel.h"
+#include "Ui/Foundation/VyrTheme.h"
 
 using juce::Colour;
 
@@ -215,6 +216,7 @@ StudioComponent::StudioComponent (VyrAudioProcessor& p)
     }
     clipViewButtons[0].setToggleState (true, juce::dontSendNotification);
     harshnessKnob = std::make_unique<HardwareKnob> ("HARSHNESS", "%", Colour (0xff98fb98), 148);
+    harshnessKnob->primary = true;
     harshnessKnob->slider.setRange (0.0, 100.0, 0.1);
     harshnessKnob->slider.setDoubleClickReturnValue (true, 28.0, juce::ModifierKeys::altModifier);
     harshnessKnob->slider.setValue (28.0, juce::dontSendNotification);
@@ -282,7 +284,7 @@ StudioComponent::StudioComponent (VyrAudioProcessor& p)
         }
 
     lastStateVersion = p.stateVersion.load();
-    tubeTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    tubeTime = clock() * 0.001;
     rebuildKnobs();
     // The timer starts when the page shows (followShowing).
 }
@@ -358,6 +360,14 @@ void StudioComponent::followShowing()
 
 void StudioComponent::syncLiveViews()
 {
+    // The meter column and the pictures that show levels (the compressor's columns, the density
+    // engine's LED rows, the tape machine's VU needles) read levels the audio thread measures only
+    // while somebody reads them.
+    if (isShowing() && levelToken == nullptr)
+        levelToken = std::make_unique<VyrReaderToken> (processor.levelReaders);
+    else if (! isShowing())
+        levelToken.reset();
+
     const bool showing = isShowing() && isChainProduct();
     const bool column = showing;
     if (column && inMeter == nullptr)
@@ -370,6 +380,7 @@ void StudioComponent::syncLiveViews()
             meter->vertical = true;
             meter->compact = true;
             meter->showPeakText = true;
+            meter->meteringMode = juce::roundToInt (paramValue ("meteringMode", 0.0f));
         }
         inMeter->showScale = false;
         outMeter->showScale = true;
@@ -429,8 +440,23 @@ void StudioComponent::timerCallback()
 {
     ++ticks;
     tickRepaints.clear();
-    animTime += 0.033f;
-    VyrLookAndFeel::get()->themeId = processor.themeIndex.load();
+    // The pictures run on the clock, so a late or missed tick never slows an animation down. The
+    // hour's wrap keeps the seconds fine-grained enough for a float.
+    animTime = (float) std::fmod (clock() * 0.001, 3600.0);
+    const int theme = processor.themeIndex.load();
+    VyrLookAndFeel::get()->themeId = theme;
+    // The meter column reads in the chosen scale, and the strip sliders wear the identity in force.
+    const int scale = juce::roundToInt (paramValue ("meteringMode", 0.0f));
+    for (auto* m : { inMeter.get(), outMeter.get() })
+        if (m != nullptr)
+            m->meteringMode = scale;
+    const bool light = vyrTheme (theme).light;
+    for (auto* s : strips)
+        if (s->light != light)
+        {
+            s->light = light;
+            s->repaint();
+        }
 
     if (processor.stateVersion.load() != lastStateVersion)
         syncAfterInit();
@@ -534,7 +560,7 @@ juce::RectangleList<int> StudioComponent::advancePicture()
         params.push_back (v != nullptr ? v->load() : 0.0f);
 
     pictureLevels = VyrPictureLevels::read (processor);
-    tubeTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    tubeTime = clock() * 0.001;
     const auto next = pictureState();
 
     auto samePicture = [] (const VyrPictureState& a, const VyrPictureState& b)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Core/ReaderCount.h"
 #include "Ui/Controls/HardwareFader.h"
 #include "Ui/Controls/HardwareKnob.h"
 #include "Ui/Controls/RackFaders.h"
+#include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Foundation/HardwareArt.h"
 #include "Ui/Foundation/VyrInfoButton.h"
 #include "Ui/FxChain/FxModulePictures.h"
@@ -123,6 +125,8 @@ public:
     std::unique_ptr<VuMeter> vuMeter;
     std::unique_ptr<LevelMeterView> levelMeter;
     std::unique_ptr<OutputAnalyzerView> outputAnalyzer;
+    // Held while the page shows: the levels its meters and pictures read are measured meanwhile.
+    std::unique_ptr<VyrReaderToken> levelToken;
 
     juce::TextButton showAllButton { "All" }, onlyUsedButton { "Only Used" };
     std::unique_ptr<FactoryPresetBrowser> presetBrowser;
@@ -155,7 +159,8 @@ public:
     int reverbView = 0;
     int delayStyle = -1;
     int reverbType = -1;
-    float animTime = 0.0f;
+    float animTime = 0.0f;             // seconds of the clock below, wrapping every hour
+    vyrMeter::ClockFn clock = &vyrMeter::systemClockMs; // the pictures' clock (tests install their own)
     // Tape reels: angle (radians), smoothed speed and on-level, advanced by the timer.
     float reelAngle = 0.0f, reelSpeed = 0.0f, reelLevel = 0.0f;
     // Graph handles under the pointer and being dragged; where the clipper curve's two handles sit.

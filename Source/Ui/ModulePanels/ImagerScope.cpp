@@ -155,22 +155,40 @@ void SpreadRange::mouseDown (const juce::MouseEvent& e)
     }
     float lo, hi;
     readRange (lo, hi);
-    const float v = valueAtX (e.getPosition().x);
+    const int x = e.getPosition().x;
+    const float v = valueAtX (x);
     span = std::make_unique<vyrPanel::GestureSpan> (processor.apvts);
-    if (v > lo + 0.01f && v < hi - 0.01f)
+    // A press anywhere on a drawn handle takes that end (the nearer one when they overlap), even
+    // where the handle reaches inside the range; between the handles the press takes the range.
+    const float dl = std::abs ((float) x - xOfValue (lo)), dh = std::abs ((float) x - xOfValue (hi));
+    if (juce::jmin (dl, dh) <= kHandleReach)
+    {
+        dragMode = dl <= dh ? 1 : 2;
+        dragEnd (v, lo, hi);
+    }
+    else if (v > lo + 0.01f && v < hi - 0.01f)
     {
         dragMode = 3, dragLo = lo, dragHi = hi, dragStart = v;
     }
     else if (std::abs (v - lo) <= std::abs (v - hi))
     {
         dragMode = 1;
-        applyRange (juce::jmin (v, hi - 0.01f), hi);
+        dragEnd (v, lo, hi);
     }
     else
     {
         dragMode = 2;
-        applyRange (lo, juce::jmax (v, lo + 0.01f));
+        dragEnd (v, lo, hi);
     }
+}
+
+// Moves the end the drag holds to the pointer's value, never past the other end.
+void SpreadRange::dragEnd (float v, float lo, float hi)
+{
+    if (dragMode == 1)
+        applyRange (juce::jmin (v, hi - 0.01f), hi);
+    else
+        applyRange (lo, juce::jmax (v, lo + 0.01f));
 }
 
 void SpreadRange::mouseDrag (const juce::MouseEvent& e)
@@ -187,10 +205,8 @@ void SpreadRange::mouseDrag (const juce::MouseEvent& e)
         newLo = newLo < -3.0f ? -3.0f : juce::jmin (newLo, 3.0f - spanWidth);
         applyRange (newLo, newLo + spanWidth);
     }
-    else if (dragMode == 1)
-        applyRange (juce::jmin (v, hi - 0.01f), hi);
     else
-        applyRange (lo, juce::jmax (v, lo + 0.01f));
+        dragEnd (v, lo, hi);
 }
 
 void SpreadRange::mouseUp (const juce::MouseEvent&)

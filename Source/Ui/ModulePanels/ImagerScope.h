@@ -33,8 +33,9 @@ private:
 
 // The spread range of the stereo imager over -3..3: its ends are the widths below and above the
 // crossover (stereoImager_spreadLo holds the smaller, stereoImager_width the larger), its centre at
-// 60 degrees per unit the direction. A press near an end drags that end, a press inside moves the
-// whole range, an Alt-click restores -1..1. Every write goes through applyRange; one gesture per
+// 60 degrees per unit the direction. A press on an end's handle drags that end, a press between the
+// handles moves the whole range, a press outside moves the nearer end there, an Alt-click restores
+// -1..1. Every write goes through applyRange; one gesture per
 // written parameter per drag. The owner repaints it. Message thread only.
 class SpreadRange : public juce::Component
 {
@@ -58,7 +59,10 @@ public:
     VyrAudioProcessor& processor;
     int dragMode = 0; // 0 idle, 1 low end, 2 high end, 3 the whole range
     float dragLo = 0.0f, dragHi = 0.0f, dragStart = 0.0f;
+    // How far from a handle's centre, in pixels, a press still takes the handle (it is drawn 10 wide).
+    static constexpr float kHandleReach = 6.0f;
 
 private:
+    void dragEnd (float v, float lo, float hi);
     std::unique_ptr<vyrPanel::GestureSpan> span; // the gestures of the drag in progress
 };

@@ -21,11 +21,6 @@ float freqToX (float hz, float width) noexcept
     return (std::log10 (f) - kLog30) / kLogSpan * width;
 }
 
-float xToFreq (float x, float width) noexcept
-{
-    return std::pow (10.0f, kLog30 + kLogSpan * juce::jlimit (0.0f, width, x) / juce::jmax (width, 1.0f));
-}
-
 float thresholdToY (float db, float height) noexcept { return (1.0f - (db + 60.0f) / 60.0f) * height; }
 
 int bandsShown (const State& s) noexcept { return juce::jlimit (1, 5, s.bandCount); }

@@ -17,7 +17,6 @@ inline constexpr float kGridFractions[8] = { 0.07985481f, 0.18821107f, 0.2965673
 
 juce::Colour bandColour (int band) noexcept;
 float freqToX (float hz, float width) noexcept;
-float xToFreq (float x, float width) noexcept;
 float thresholdToY (float db, float height) noexcept;
 int bandsShown (const State&) noexcept;
 float bandLo (const State&, int band) noexcept;

@@ -71,11 +71,6 @@ juce::Font font (float height, bool bold, float kerning)
     return kerning != 0.0f ? f.withExtraKerningFactor (kerning) : f;
 }
 
-void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, juce::Justification j)
-{
-    g.drawText (s, r, j, false);
-}
-
 void GestureSpan::write (const juce::String& id, float plain)
 {
     auto* p = tree.getParameter (id);

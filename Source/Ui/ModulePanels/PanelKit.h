@@ -33,9 +33,6 @@ int identity (const VyrAudioProcessor& p);
 
 juce::Font font (float height, bool bold = false, float kerning = 0.0f);
 
-// Text in a float rectangle, as the framework draws it in the rectangle's integer cover.
-void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, juce::Justification j);
-
 // The gestures one drag writes through: each parameter's gesture opens with its first write and all
 // close together at the end of the drag (also when the span is destroyed mid-drag), so a host sees one
 // gesture per parameter per drag.
