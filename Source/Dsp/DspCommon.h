@@ -44,6 +44,28 @@ namespace vyrDsp
 
     inline bool isFinite (float x) noexcept { return std::isfinite (x); }
 
+    // The zeroth-order modified Bessel function of the first kind and the Kaiser window built on
+    // it, for designing interpolation and band-limiting filters (never per sample).
+    inline double besselI0 (double x) noexcept
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 64; ++k)
+        {
+            const double h = x / (2.0 * k);
+            term *= h * h;
+            sum += term;
+            if (term < sum * 1.0e-17)
+                break;
+        }
+        return sum;
+    }
+
+    // The window at r (-1..1 across its length; 0 outside).
+    inline double kaiserWindow (double r, double beta) noexcept
+    {
+        return std::abs (r) < 1.0 ? besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta) : 0.0;
+    }
+
     // Normalised biquad coefficients (a0 = 1).
     struct BiquadCoeffs
     {

@@ -31,20 +31,6 @@ namespace
         return x > 1.0e-5f ? std::max (silenceFloorDb, 20.0f * std::log10 (x)) : silenceFloorDb;
     }
 
-    double besselI0 (double x) noexcept
-    {
-        double sum = 1.0, term = 1.0;
-        for (int k = 1; k < 64; ++k)
-        {
-            const double h = x / (2.0 * k);
-            term *= h * h;
-            sum += term;
-            if (term < sum * 1.0e-17)
-                break;
-        }
-        return sum;
-    }
-
     struct Levels
     {
         float peakL = 0.0f, peakR = 0.0f, rmsL = 0.0f, rmsR = 0.0f;
@@ -280,7 +266,7 @@ VyrTruePeakMeter::VyrTruePeakMeter() noexcept
     // distance tau = halfTaps - 1 - j + p / factor from that point. Each phase is scaled to
     // unity gain at DC; phase 0 reduces to the centre sample itself.
     constexpr double beta = 5.0;
-    const double norm = besselI0 (beta);
+    const double norm = vyrDsp::besselI0 (beta);
     for (int p = 0; p < factor; ++p)
     {
         double h[taps];
@@ -291,7 +277,7 @@ VyrTruePeakMeter::VyrTruePeakMeter() noexcept
             const double x = juce::MathConstants<double>::pi * tau;
             const double sinc = tau == 0.0 ? 1.0 : std::sin (x) / x;
             const double r = tau / halfTaps;
-            const double w = std::abs (r) < 1.0 ? besselI0 (beta * std::sqrt (1.0 - r * r)) / norm : 0.0;
+            const double w = std::abs (r) < 1.0 ? vyrDsp::besselI0 (beta * std::sqrt (1.0 - r * r)) / norm : 0.0;
             h[j] = p == 0 ? (j == halfTaps - 1 ? 1.0 : 0.0) : sinc * w;
             sum += h[j];
         }

@@ -17,23 +17,6 @@ namespace
     // Nyquist frequency. Interpolation window: Kaiser, a little flatter than the meters' own.
     constexpr double kBandCut = 0.44, kBandBeta = 6.0, kPointBeta = 4.0;
 
-    double besselI0 (double v) noexcept
-    {
-        double sum = 1.0, term = 1.0;
-        for (int k = 1; k < 60; ++k)
-        {
-            const double q = v / (2.0 * k);
-            term *= q * q;
-            sum += term;
-        }
-        return sum;
-    }
-
-    double kaiser (double r, double beta) noexcept
-    {
-        return std::abs (r) < 1.0 ? besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta) : 0.0;
-    }
-
     double usable (double rate) noexcept { return (std::isfinite (rate) && rate > 0.0) ? rate : 44100.0; }
 
     typedef float VyrGuardLanes __attribute__ ((vector_size (32)));
@@ -116,7 +99,7 @@ void VyrTruePeakGuard::prepare (double sampleRate)
         {
             const double d = (double) (kTaps / 2 - 1 - k) + (double) p / kPoints;
             const double sinc = std::abs (d) < 1.0e-12 ? 1.0 : std::sin (kPi * d) / (kPi * d);
-            h[k] = sinc * kaiser (d / (kTaps / 2), kPointBeta);
+            h[k] = sinc * vyrDsp::kaiserWindow (d / (kTaps / 2), kPointBeta);
             sum += h[k];
         }
         for (int k = 0; k < kTaps; ++k)
@@ -130,7 +113,7 @@ void VyrTruePeakGuard::prepare (double sampleRate)
         {
             const double d = k - half;
             const double sinc = std::abs (d) < 1.0e-12 ? 2.0 * kBandCut : std::sin (2.0 * kPi * kBandCut * d) / (kPi * d);
-            h[k] = sinc * kaiser (d / half, kBandBeta);
+            h[k] = sinc * vyrDsp::kaiserWindow (d / half, kBandBeta);
             sum += h[k];
         }
         for (int k = 0; k < kBandTaps; ++k)
