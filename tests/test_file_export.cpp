@@ -1,11 +1,15 @@
 // Loading songs and exporting masters: summaries, failed loads, round trips through independent
-// decoders, the offline render against the chain, bad destinations and the restored live state.
+// decoders, the offline render against the chain, bad destinations, the restored live state and the
+// true-peak ceiling of a loudness recipe kept in the written file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <csignal>
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
 #include "TestSignals.h"
+#include "RecipeTestUtil.h"
+#include "TruePeakReading.h"
+#include "Model/QuarnPresets.h"
 #include "Files/FileSummary.h"
 #include "Files/ResampleCopy.h"
 
@@ -561,4 +565,54 @@ TEST (MasteredExport, PlaybackResumesAfterExport)
     EXPECT_TRUE (p->transport.isPlaying());
     p->transport.stop();
     EXPECT_GT (tmp["m.ogg"].getSize(), 0);
+}
+
+// A loudness recipe switches the limiter's True Peak on; the file the export writes must then read at
+// or under the recipe's ceiling on a 4x true-peak meter, also after 24-bit rounding and a resample.
+// The song is hot and full of inter-sample peaks: a square, a tone at a quarter of the rate sampled
+// off its crests, and noise bursts.
+TEST (MasteredExport, LoudnessRecipeHoldsItsTruePeakCeilingInTheFile)
+{
+    // Loudness row; bit depth 2 = 32-bit float, 1 = 24-bit; rate 0 = the song's, 2 = 48 kHz.
+    struct Case { int lufs, bitDepthChoice, sampleRateChoice; };
+    const Case cases[] = { { 4, 2, 0 }, { 1, 1, 0 }, { 3, 1, 2 } };
+
+    ScratchDir tmp;
+    auto song = tmp["hot.wav"];
+    const double rate = 44100.0;
+    const int frames = 3 * 44100;
+    juce::Random rng (97);
+    vyrTestFiles::writeWav (song, rate, 2, frames, [&] (int ch, int i)
+                            {
+                                const double t = i / rate;
+                                const float square = std::sin (2.0 * M_PI * 997.0 * t + ch) >= 0.0 ? 0.55f : -0.55f;
+                                const float tone = 0.45f * (float) std::sin (2.0 * M_PI * 11025.0 * t + M_PI / 4);
+                                const float burst = (i % 22050) < 2205 ? 0.5f * (2.0f * rng.nextFloat() - 1.0f) : 0.0f;
+                                return square + tone + burst;
+                            }, 32);
+
+    for (const auto& c : cases)
+    {
+        auto p = standalone();
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded);
+        vyrRecipeTest::asRecipe (*p, [&] { vyrQuarn::applyLufs (p->apvts, c.lufs, true); });
+        ASSERT_GE (p->apvts.getRawParameterValue ("limiter_truePeak")->load(), 0.5f);
+        const double ceiling = p->apvts.getRawParameterValue ("limiter_ceiling")->load();
+
+        p->exportInfo.bitDepthChoice = c.bitDepthChoice;
+        p->exportInfo.sampleRateChoice = c.sampleRateChoice;
+        const auto dest = tmp["master.wav"];
+        ASSERT_EQ (p->exportMastered (dest, Format::wav), "");
+        const auto out = vyrTestFiles::readAll (dest);
+        ASSERT_EQ (out.rate, c.sampleRateChoice == 0 ? rate : vyrAudioIo::kRateHz[c.sampleRateChoice]);
+
+        const double tp = vyrTest::truePeakDb (out.audio, 4, 6, 5.0);
+        const double samplePeak = vyrTest::truePeakDb (out.audio, 1, 1, 1.0);
+        const auto what = "loudness " + std::to_string (c.lufs) + ", bits " + std::to_string (c.bitDepthChoice)
+                          + ", rate " + std::to_string (c.sampleRateChoice) + ": true peak " + std::to_string (tp)
+                          + " dBTP, ceiling " + std::to_string (ceiling);
+        EXPECT_LE (tp, ceiling + 0.05) << what;
+        EXPECT_GT (samplePeak, ceiling - 1.5) << what << " (it limits, it does not mute)";
+    }
 }
