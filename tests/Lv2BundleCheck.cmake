@@ -2,12 +2,8 @@
 # lists hosts offer: lilv parses every parameter (the ports come last in the description, so a
 # fault anywhere stops them from being listed), and the scale points are in the parameter's range.
 # Arguments: -DLV2INFO=<lv2info> -DLV2_DIR=<folder holding the bundle> -DURI=<plug-in URI>
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}" "${LV2INFO}" "${URI}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "lv2info failed (${rc}):\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Lv2Info.cmake)
+vyr_read_lv2info(out err)
 if(NOT err STREQUAL "")
   message(FATAL_ERROR "lilv reported problems reading the bundle:\n${err}")
 endif()

@@ -16,12 +16,8 @@ foreach(statement IN LISTS statements)
   endif()
 endforeach()
 
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}" "${LV2INFO}" "${URI}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "lv2info failed (${rc}):\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Lv2Info.cmake)
+vyr_read_lv2info(out err)
 if(NOT out MATCHES "Name:[ \t]+${NAME}")
   message(FATAL_ERROR "lv2info does not name the plug-in '${NAME}':\n${out}")
 endif()
