@@ -957,7 +957,16 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
         // live in locals of this pass (not behind references the output stores could alias).
         const float colourNow = colour;
         float maxL = outMaxL, maxR = outMaxR;
-        auto wetOf = [wetL, wetR, colours, ceilings, colourNow, steadyCore, f, guarded] (int j, float& yl, float& yr) noexcept
+        // The colour's soft saturation of one stereo sample, by amount c.
+        auto colourPair = [] (float c, float& yl, float& yr) noexcept
+        {
+            if (c > 0.0001f)
+            {
+                yl += c * (colourTanh (1.35f * yl) - yl);
+                yr += c * (colourTanh (1.35f * yr) - yr);
+            }
+        };
+        auto wetOf = [wetL, wetR, colours, ceilings, colourNow, steadyCore, f, guarded, colourPair] (int j, float& yl, float& yr) noexcept
         {
             yl = wetL[j];
             yr = wetR[j];
@@ -970,11 +979,7 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
                 yl = juce::jlimit (-c, c, yl);
                 yr = juce::jlimit (-c, c, yr);
             }
-            if (cj > 0.0001f)
-            {
-                yl += cj * (colourTanh (1.35f * yl) - yl);
-                yr += cj * (colourTanh (1.35f * yr) - yr);
-            }
+            colourPair (cj, yl, yr);
         };
         if (guarded)
         {
@@ -982,12 +987,7 @@ void VyrLimiter::processActive (float* left, float* right, int n) noexcept
             // coloured wet share's true peak under the ceiling (per sample while the ceiling moves).
             for (int j = 0; j < m; ++j)
             {
-                const float cj = steadyCore ? colourNow : colours[j];
-                if (cj > 0.0001f)
-                {
-                    wetL[j] += cj * (colourTanh (1.35f * wetL[j]) - wetL[j]);
-                    wetR[j] += cj * (colourTanh (1.35f * wetR[j]) - wetR[j]);
-                }
+                colourPair (steadyCore ? colourNow : colours[j], wetL[j], wetR[j]);
             }
             truePeakGuard.process (wetL, wetR, m, steadyCore ? nullptr : ceilings, coreCeilingLin);
         }
