@@ -8,6 +8,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -671,9 +672,12 @@ std::string errorOutputOf (const std::function<void()>& fn)
     return text;
 }
 
+// The process's map names files by their real paths, links resolved.
 bool isMapped (const juce::File& binary)
 {
-    return juce::File ("/proc/self/maps").loadFileAsString().contains (binary.getLinkedTarget().getFullPathName());
+    std::error_code error;
+    const auto real = std::filesystem::canonical (binary.getFullPathName().toStdString(), error);
+    return ! error && juce::File ("/proc/self/maps").loadFileAsString().contains (juce::String (real.string()));
 }
 
 // Two installed copies of the bundle with one URI (here one below the user's home, which LV2 hosts
@@ -700,12 +704,30 @@ TEST (Lv2Host, EditorRefusesAnInstanceMadeByAnotherCopy)
         return;
     }
 
-    const auto built = juce::File (VYR_LV2_DIR).getChildFile ("VYR Quarn.lv2");
-    const auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2/VYR Quarn.lv2");
-    ASSERT_TRUE (built.copyDirectoryTo (installed));
+    // Both copies are planted below the test's own home. The library merges the two bundles'
+    // descriptions, and which copy's binary it names for the instance and which for the editor
+    // otherwise follows its internal order, which differs from machine to machine. So each copy's
+    // manifest keeps only one of the two binaries: the instance's binary can come only from the copy
+    // in the home, the editor's only from the searched one, wherever the test runs.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto searched = home.getChildFile ("search");
+    const auto built = searched.getChildFile ("VYR Quarn.lv2");
+    const auto installed = home.getChildFile (".lv2/VYR Quarn.lv2");
+    const auto produced = juce::File (VYR_LV2_DIR).getChildFile ("VYR Quarn.lv2");
+    ASSERT_TRUE (produced.copyDirectoryTo (installed));
+    ASSERT_TRUE (produced.copyDirectoryTo (built));
+    const auto dropBinaryOf = [] (const juce::File& bundle, const juce::String& kind)
+    {
+        const auto manifest = bundle.getChildFile ("manifest.ttl");
+        const auto text = manifest.loadFileAsString();
+        const auto dropped = text.replace ("a " + kind + " ;\n\tlv2:binary <libVYR%20Quarn.so> ;", "a " + kind + " ;");
+        return dropped != text && manifest.replaceWithText (dropped);
+    };
+    ASSERT_TRUE (dropBinaryOf (installed, "ui:X11UI"));
+    ASSERT_TRUE (dropBinaryOf (built, "lv2:Plugin"));
 
     juce::LV2PluginFormat format;
-    juce::FileSearchPath path (VYR_LV2_DIR);
+    juce::FileSearchPath path (searched.getFullPathName());
     format.searchPathsForPlugins (path, true, false);
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, VYR_LV2_URI);
@@ -719,7 +741,9 @@ TEST (Lv2Host, EditorRefusesAnInstanceMadeByAnotherCopy)
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     const auto said = errorOutputOf ([&] { editor.reset (instance->createEditorIfNeeded()); });
     ASSERT_TRUE (isMapped (built.getChildFile ("libVYR Quarn.so")) && isMapped (installed.getChildFile ("libVYR Quarn.so")))
-        << "the host took the instance and the editor from one copy";
+        << "the host took the instance and the editor from one copy (mapped: "
+        << (isMapped (built.getChildFile ("libVYR Quarn.so")) ? "the searched copy" : "")
+        << (isMapped (installed.getChildFile ("libVYR Quarn.so")) ? " the home copy" : "") << ")";
     EXPECT_NE (said.find ("was given an instance made by another copy of the plug-in"), std::string::npos) << said;
     if (editor != nullptr)
     {
