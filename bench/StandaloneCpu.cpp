@@ -122,6 +122,9 @@ struct AppRun
         // own dialogs; the app starts in the song's folder, where its open dialog starts.
         juce::StringPairArray environment;
         environment.set ("PATH", noPrograms.getFullPathName());
+        // The apps play through the machine's own sound set-up, not the silent one tests give them.
+        const char* alsaConfig = std::getenv ("ALSA_CONFIG_PATH");
+        environment.set ("ALSA_CONFIG_PATH", alsaConfig != nullptr ? alsaConfig : "/usr/share/alsa/alsa.conf");
         app = std::make_unique<RunningApp> (path, environment, songFolder);
     }
 
