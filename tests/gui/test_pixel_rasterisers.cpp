@@ -184,3 +184,47 @@ TEST (PixelRasterisers, LayeredFillMatchesTheFrameworksFills)
             EXPECT_TRUE (untouchedOutside (ours, clip));
         }
 }
+
+TEST (PixelRasterisers, FillUnderTraceMatchesTheFrameworksPathFill)
+{
+    // A spectrum curve as the analyser fills it: one point per column, steep and flat stretches,
+    // points at the top and on the baseline; at device scales 1 and 1.5, within a clip that cuts
+    // it, and the translucent colour of the curve's fill.
+    const auto colour = juce::Colour (0x6bff7ad9);
+    for (const float scale : { 1.0f, 1.5f })
+        for (const auto clip : { juce::Rectangle<int> (0, 0, 240, 160), juce::Rectangle<int> (37, 20, 90, 100) })
+        {
+            SCOPED_TRACE (juce::String (scale) + " in " + clip.toString());
+            const float baseline = 120.4f;
+            std::vector<juce::Point<float>> pts;
+            for (int j = 0; j <= 140; ++j)
+            {
+                const float level = j < 20 ? 0.0f : (j < 60 ? 0.5f + 0.45f * std::sin (0.9f * (float) j) : (j < 100 ? 0.3f + 0.002f * (float) j : 0.98f));
+                pts.push_back ({ (float) j * scale, (baseline - 110.0f * level) * scale });
+            }
+            auto ours = backImage (240, 200);
+            {
+                const juce::Image::BitmapData px (ours, juce::Image::BitmapData::readWrite);
+                vyrPixels::UnderTraceWork work;
+                vyrPixels::fillUnderTrace (px, clip, pts.data(), (int) pts.size(), baseline * scale, colour.getPixelARGB(), work);
+            }
+            auto reference = backImage (240, 200);
+            {
+                juce::Graphics g (reference);
+                g.reduceClipRegion (clip);
+                juce::Path fill;
+                fill.startNewSubPath (pts.front().x, baseline * scale);
+                for (auto p : pts)
+                    fill.lineTo (p);
+                fill.lineTo (pts.back().x, baseline * scale);
+                fill.closeSubPath();
+                g.setColour (colour);
+                g.fillPath (fill);
+            }
+            const auto d = compare (ours, reference);
+            EXPECT_LE (d.max, 4); // edge pixels: exact areas against the framework's sampling
+            EXPECT_LT (d.mean, 0.03);
+            EXPECT_NEAR (d.inkRatio, 1.0, 0.005);
+            EXPECT_TRUE (untouchedOutside (ours, clip));
+        }
+}

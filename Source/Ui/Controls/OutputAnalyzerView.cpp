@@ -295,7 +295,7 @@ void OutputAnalyzerView::paintFrame (Rectangle<int> dirty, float scale, bool lig
     processor.meters.copySpectrum (spectrumCopy, 4096);
     advanceBars (barClock.advance (clock(), 0.25), processor.meters.sampleRate.load (std::memory_order_acquire));
 
-    // The curve's fill and the centre line go through the framework; the bars and the strokes are
+    // The centre line goes through the framework; the bars, the curve's fill and the strokes are
     // written straight into the pixels. Both write the same software image, in painting order.
     juce::Graphics fg (frame);
     fg.reduceClipRegion (dirty);
@@ -303,7 +303,7 @@ void OutputAnalyzerView::paintFrame (Rectangle<int> dirty, float scale, bool lig
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     paintBars (pixels, dirty, scale, W, e, light);
     if (gOutputShowSpectrum)
-        paintCurve (fg, pixels, dirty, scale, W, e, light);
+        paintCurve (pixels, dirty, scale, W, e, light);
     paintScope (fg, pixels, dirty, scale, W, e, H, light);
 }
 
@@ -335,7 +335,7 @@ void OutputAnalyzerView::paintBars (const juce::Image::BitmapData& pixels, Recta
     }
 }
 
-void OutputAnalyzerView::paintCurve (juce::Graphics& g, const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W,
+void OutputAnalyzerView::paintCurve (const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W,
                                      float e, bool light)
 {
     const auto& T = vyrTheme (processor.themeIndex);
@@ -348,20 +348,16 @@ void OutputAnalyzerView::paintCurve (juce::Graphics& g, const juce::Image::Bitma
         for (int j = 0; j <= columns; ++j)
             curveFreq[(size_t) j] = std::pow (10.0, std::log10 (20.0) + 3.0 * juce::jlimit (0.0, 1.0, (double) j / juce::jmax ((double) W, 1.0)));
     }
-    curvePoints.resize ((size_t) columns + 1); // grows only when the view widens
-    curveFill.clear();                         // keeps its storage between frames
-    curveFill.startNewSubPath (0.0f, e);
+    curvePoints.resize ((size_t) columns + 2); // grows only when the view widens
     for (int j = 0; j <= columns; ++j)
     {
         const float n = bandLevel (spectrumCopy, rate, curveFreq[(size_t) j], curveFreq[(size_t) juce::jmin (j + 1, columns)]);
-        const float y = e - 0.9f * e * n;
-        curveFill.lineTo ((float) j, y);
-        curvePoints[(size_t) j] = { (float) j * scale, y * scale };
+        curvePoints[(size_t) j] = { (float) j * scale, (e - 0.9f * e * n) * scale };
     }
-    curveFill.lineTo (W, e);
-    curveFill.closeSubPath();
-    g.setColour (alpha (accent2, light ? 0x38 : 0x6b));
-    g.fillPath (curveFill);
+    // The fill closes along the baseline from the last column to the view's right edge.
+    curvePoints[(size_t) columns + 1] = { W * scale, e * scale };
+    vyrPixels::fillUnderTrace (pixels, dirty, curvePoints.data(), columns + 2, e * scale, alpha (accent2, light ? 0x38 : 0x6b).getPixelARGB(),
+                               curveFillWork);
     // The curve stays inside the spectrum area (n never exceeds 1), plus half its wider stroke.
     const auto area = (Rectangle<float> (0.0f, 0.0f, W, std::ceil (e + 2.0f)) * scale).getSmallestIntegerContainer().getIntersection (dirty);
     curveStroke.setTrace (curvePoints.data(), columns + 1);

@@ -5,6 +5,7 @@
 #include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Controls/VyrTraceStroke.h"
 #include "Ui/Foundation/VyrPainting.h"
+#include "Ui/Foundation/VyrPixelFill.h"
 
 #include <array>
 #include <vector>
@@ -67,7 +68,7 @@ private:
     // The moving picture (body, bars, curve, traces) for the device pixels `dirty` of `frame`.
     void paintFrame (juce::Rectangle<int> dirty, float scale, bool light);
     void paintBars (const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, bool light);
-    void paintCurve (juce::Graphics&, const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, bool light);
+    void paintCurve (const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, bool light);
     void paintScope (juce::Graphics&, const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, float H,
                      bool light);
     void paintLabels (juce::Graphics&, float W, float H, bool light);
@@ -88,7 +89,7 @@ private:
     std::vector<juce::Point<float>> curvePoints; // the spectrum curve, one point per column (frame pixels)
     std::array<juce::PixelARGB, 256> barRamp {}; // the bars' gradient, bottom to top, made with backImage
     std::vector<double> curveFreq;               // the frequency at each column's left edge, for this width
-    juce::Path curveFill;
+    vyrPixels::UnderTraceWork curveFillWork;
     VyrTraceStroke curveStroke;
     bool spectrumOpen = false;
 

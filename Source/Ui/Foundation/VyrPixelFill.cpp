@@ -1,5 +1,10 @@
 #include "Ui/Foundation/VyrPixelFill.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 namespace vyrPixels
 {
 namespace
@@ -36,11 +41,45 @@ struct Folded
         over (c);
     }
     bool changes() const noexcept { return K != 256 || C[0] != 0 || C[1] != 0 || C[2] != 0; }
+    bool operator== (const Folded& o) const noexcept { return K == o.K && C[0] == o.C[0] && C[1] == o.C[1] && C[2] == o.C[2]; }
 
     void apply (juce::uint8* p, int count) const noexcept
     {
         // Locals: the pixel writes could otherwise alias the folded values.
         const int k = K, c0 = C[0], c1 = C[1], c2 = C[2];
+#if defined(__GNUC__)
+        // Long runs go sixteen bytes at a time: the three channels' constants repeat every 48
+        // bytes, so three lane patterns cover every position of a run.
+        if (count >= 8)
+        {
+            using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
+            using Words = juce::uint16 __attribute__ ((vector_size (32)));
+            Words pattern[3];
+            auto* lanes = reinterpret_cast<juce::uint16*> (pattern);
+            for (int j = 0; j < 48; j += 3)
+            {
+                lanes[j] = (juce::uint16) c0;
+                lanes[j + 1] = (juce::uint16) c1;
+                lanes[j + 2] = (juce::uint16) c2;
+            }
+            const Words scale = Words {} + (juce::uint16) k, top = Words {} + (juce::uint16) 255;
+            const int bytes = 3 * count;
+            int o = 0;
+            for (int phase = 0; o + 16 <= bytes; o += 16, phase = phase == 2 ? 0 : phase + 1)
+            {
+                Bytes v;
+                std::memcpy (&v, p + o, 16);
+                Words w = ((__builtin_convertvector (v, Words) * scale) >> 8) + pattern[phase];
+                w = w > top ? top : w;
+                v = __builtin_convertvector (w, Bytes);
+                std::memcpy (p + o, &v, 16);
+            }
+            const int cs[3] = { c0, c1, c2 };
+            for (; o < bytes; ++o)
+                p[o] = (juce::uint8) juce::jmin (((p[o] * k) >> 8) + cs[o % 3], 255);
+            return;
+        }
+#endif
         for (auto* stop = p + 3 * count; p < stop; p += 3)
         {
             p[0] = (juce::uint8) juce::jmin (((p[0] * k) >> 8) + c0, 255);
@@ -82,10 +121,68 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
         for (int i = lastFrom; i < lastTo; ++i)
             nested = nested && cx[k][i] == 255;
 
+    // Columns that take the same blends on the rows above go together: the last layer's whole
+    // columns as one run, and each stretch of equal folds outside them (a glow's whole columns).
+    std::pair<int, int> runs[kMaxWidth];
+    int numRuns = 0;
+    for (int i = 0; i < w;)
+    {
+        int to = i + 1;
+        if (i == lastFrom)
+            to = lastTo;
+        else
+            while (to < w && to != lastFrom && cx[last][i] == 0 && cx[last][to] == 0 && before[to] == before[i])
+                ++to;
+        runs[numRuns++] = { i, to };
+        i = to;
+    }
+
+    // The rows every layer covers whole: there only the last layer's colour changes from row to
+    // row (a ramp's), and the blends of the columns outside its whole ones stay the same.
+    float wholeTop = -1.0e30f, wholeBottom = 1.0e30f;
+    for (int k = 0; k < n; ++k)
+    {
+        wholeTop = juce::jmax (wholeTop, std::ceil (layers[k].r.getY()));
+        wholeBottom = juce::jmin (wholeBottom, std::floor (layers[k].r.getBottom()));
+    }
+    const int interiorTop = juce::jmax (bounds.getY(), (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeTop));
+    const int interiorBottom = juce::jmin (bounds.getBottom(), (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeBottom));
+    if (nested && interiorBottom > interiorTop)
+    {
+        const auto& L = layers[last];
+        const float rampScale = 255.0f / juce::jmax (L.r.getHeight(), 1.0e-3f);
+        for (int y = interiorTop; y < interiorBottom; ++y)
+        {
+            const auto c = L.ramp != nullptr ? L.ramp[juce::jlimit (0, 255, (int) ((L.r.getBottom() - (float) y) * rampScale + 0.5f))] : L.colour;
+            auto* line = rgb.getPixelPointer (bx, y);
+            for (int r = 0; r < numRuns; ++r)
+            {
+                const auto [from, to] = runs[r];
+                auto* p = line + 3 * from;
+                if (from == lastFrom)
+                {
+                    auto inner = before[from];
+                    inner.over (c);
+                    inner.apply (p, lastTo - lastFrom);
+                    continue;
+                }
+                if (before[from].changes())
+                    before[from].apply (p, to - from);
+                if (cx[last][from] > 0)
+                    reinterpret_cast<juce::PixelRGB*> (p)->blend (c, (juce::uint32) cx[last][from]);
+            }
+        }
+    }
+
     int cy[kMaxLayers];
     juce::PixelARGB col[kMaxLayers];
     for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
     {
+        if (y == interiorTop && nested && interiorBottom > interiorTop)
+        {
+            y = interiorBottom - 1; // filled above
+            continue;
+        }
         bool any = false, beforeWhole = true;
         for (int k = 0; k < n; ++k)
         {
@@ -109,21 +206,21 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
         if (nested && beforeWhole && (cy[last] == 0 || cy[last] == 255))
         {
             const bool lastOn = cy[last] == 255;
-            for (int i = 0; i < w; ++i)
+            for (int r = 0; r < numRuns; ++r)
             {
-                auto* p = line + 3 * i;
-                if (lastOn && i == lastFrom)
+                const auto [from, to] = runs[r];
+                auto* p = line + 3 * from;
+                if (lastOn && from == lastFrom)
                 {
-                    auto inner = before[i];
+                    auto inner = before[from];
                     inner.over (col[last]);
                     inner.apply (p, lastTo - lastFrom);
-                    i = lastTo - 1;
                     continue;
                 }
-                if (before[i].changes())
-                    before[i].apply (p, 1);
-                if (lastOn && cx[last][i] > 0)
-                    reinterpret_cast<juce::PixelRGB*> (p)->blend (col[last], (juce::uint32) cx[last][i]);
+                if (before[from].changes())
+                    before[from].apply (p, to - from);
+                if (lastOn && cx[last][from] > 0)
+                    reinterpret_cast<juce::PixelRGB*> (p)->blend (col[last], (juce::uint32) cx[last][from]);
             }
             continue;
         }
@@ -144,5 +241,130 @@ void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, 
     const auto bounds = layers[0].r.getSmallestIntegerContainer().getIntersection (clip).getIntersection ({ 0, 0, rgb.width, rgb.height });
     for (int x = bounds.getX(); x < bounds.getRight(); x += kMaxWidth)
         fillStrip (rgb, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n);
+}
+
+namespace
+{
+// The share (0..1) of the pixel row [r, r + 1) that lies below a line crossing the pixel column
+// from height y0 at its left edge to y1 at its right: the mean over the column of the row's part
+// below the line. With G(y) the integral from r to y of that part's height (1 above the row,
+// falling linearly across it, 0 below), the mean is (G(y1) - G(y0)) / (y1 - y0), exact for a
+// straight line.
+float shareBelow (float r, float y0, float y1) noexcept
+{
+    auto G = [r] (float y)
+    {
+        const float u = y - r;
+        return u <= 0.0f ? u : (u >= 1.0f ? 0.5f : u - 0.5f * u * u);
+    };
+    const float dy = y1 - y0;
+    if (std::abs (dy) < 1.0e-4f)
+        return juce::jlimit (0.0f, 1.0f, r + 1.0f - 0.5f * (y0 + y1));
+    return juce::jlimit (0.0f, 1.0f, (G (y1) - G (y0)) / dy);
+}
+}
+
+void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const juce::Point<float>* pts, int n, float baseline,
+                     juce::PixelARGB colour, UnderTraceWork& work)
+{
+    if (n < 2 || rgb.pixelFormat != juce::Image::RGB || colour.getAlpha() == 0 || ! std::isfinite (baseline))
+        return;
+    const float x0 = pts[0].x, x1 = pts[n - 1].x;
+    if (! (std::isfinite (x0) && std::isfinite (x1) && x1 > x0 && x1 - x0 <= 65536.0f))
+        return;
+    float top = baseline;
+    for (int i = 0; i < n; ++i)
+        top = juce::jmin (top, pts[i].y);
+    if (! std::isfinite (top))
+        return;
+    const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (x0), (int) std::floor (top), (int) std::ceil (x1), (int) std::ceil (baseline))
+                          .getIntersection (clip)
+                          .getIntersection ({ 0, 0, rgb.width, rgb.height });
+    if (area.isEmpty())
+        return;
+
+    // Per column of the area: the first segment of the trace reaching into it, the first row the
+    // fill touches (the trace's highest point in the column) and the first it covers whole (below
+    // its lowest; never, for a column the trace spans only in part).
+    const int cols = area.getWidth();
+    work.firstTouched.resize ((size_t) cols);
+    work.firstWhole.resize ((size_t) cols);
+    work.firstSegment.resize ((size_t) cols);
+    auto heightOn = [pts] (int k, float x)
+    {
+        const auto a = pts[k], b = pts[k + 1];
+        return b.x > a.x ? a.y + (b.y - a.y) * juce::jlimit (0.0f, 1.0f, (x - a.x) / (b.x - a.x)) : b.y;
+    };
+    int seg = 0;
+    for (int c = 0; c < cols; ++c)
+    {
+        const float xl = (float) (area.getX() + c), xr = xl + 1.0f;
+        while (seg + 2 < n && pts[seg + 1].x <= xl)
+            ++seg;
+        work.firstSegment[(size_t) c] = seg;
+        const float from = juce::jmax (xl, x0), to = juce::jmin (xr, x1);
+        if (! (to > from))
+        {
+            work.firstTouched[(size_t) c] = work.firstWhole[(size_t) c] = 1.0e30f;
+            continue;
+        }
+        float lo = heightOn (seg, from), hi = lo;
+        int k = seg;
+        for (; k + 1 < n && pts[k + 1].x < to; ++k)
+        {
+            lo = juce::jmin (lo, pts[k + 1].y);
+            hi = juce::jmax (hi, pts[k + 1].y);
+        }
+        const float end = heightOn (k, to);
+        lo = juce::jmin (lo, end);
+        hi = juce::jmax (hi, end);
+        work.firstTouched[(size_t) c] = std::floor (lo);
+        work.firstWhole[(size_t) c] = from == xl && to == xr ? std::ceil (hi) : 1.0e30f;
+    }
+
+    const float* firstTouched = work.firstTouched.data();
+    const float* firstWhole = work.firstWhole.data();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const float r = (float) y;
+        // The baseline's row is filled only above the baseline.
+        const float rowShare = juce::jlimit (0.0f, 1.0f, baseline - r);
+        if (rowShare <= 0.0f)
+            continue;
+        auto rowColour = colour;
+        if (rowShare < 1.0f)
+            rowColour.multiplyAlpha ((int) (rowShare * 255.0f + 0.5f));
+        Folded whole;
+        whole.over (rowColour);
+        auto* line = rgb.getPixelPointer (area.getX(), y);
+        for (int c = 0; c < cols;)
+        {
+            if (r >= firstWhole[c])
+            {
+                int to = c + 1;
+                while (to < cols && r >= firstWhole[to])
+                    ++to;
+                whole.apply (line + 3 * c, to - c);
+                c = to;
+                continue;
+            }
+            if (r >= firstTouched[c])
+            {
+                // The row's covered area: each piece of the trace in the column over its width,
+                // less the part below the baseline.
+                const float xl = (float) (area.getX() + c), xr = xl + 1.0f;
+                float share = 0.0f;
+                for (int k = work.firstSegment[(size_t) c]; k + 1 < n && pts[k].x < xr; ++k)
+                {
+                    const float a = juce::jmax (pts[k].x, xl), b = juce::jmin (pts[k + 1].x, xr);
+                    if (b > a)
+                        share += (b - a) * (shareBelow (r, heightOn (k, a), heightOn (k, b)) - (1.0f - rowShare));
+                }
+                if (const int cover = (int) (juce::jmax (share, 0.0f) * 255.0f + 0.5f); cover > 0)
+                    reinterpret_cast<juce::PixelRGB*> (line + 3 * c)->blend (colour, (juce::uint32) juce::jmin (cover, 255));
+            }
+            ++c;
+        }
+    }
 }
 }

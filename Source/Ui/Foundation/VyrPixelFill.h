@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 // Fills written straight into the pixels of an opaque RGB software image, for pictures that are
 // remade on every frame and whose many small, overlapping, translucent fills would otherwise each
 // go through the framework's edge tables. They blend as the framework's own fills do.
@@ -22,4 +24,18 @@ struct Layer
 // cover whole, their blends are folded once per column and the last layer's in once per row, so a
 // pixel takes one blend where it would take one per layer.
 void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n);
+
+// Fills the area between a trace whose x never decreases (pts[0..n-1], image pixels) and the
+// horizontal line y = baseline below it, in `colour` (premultiplied), within `clip`: the picture
+// the framework's fill of the closed path (first x, baseline), pts..., (last x, baseline) gives,
+// anti-aliased by each pixel's covered area. Rows are filled whole runs at a time, so a large
+// translucent area under a spectrum curve costs about one blend per pixel. The trace must not
+// pass below the baseline. `work` is storage kept between calls.
+struct UnderTraceWork
+{
+    std::vector<float> firstTouched, firstWhole; // per column: first row with any fill, first whole row
+    std::vector<int> firstSegment;               // per column: the first segment reaching into it
+};
+void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const juce::Point<float>* pts, int n, float baseline,
+                     juce::PixelARGB colour, UnderTraceWork& work);
 }
