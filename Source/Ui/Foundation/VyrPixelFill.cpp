@@ -40,6 +40,17 @@ struct Folded
         c.multiplyAlpha (cover);
         over (c);
     }
+    // The same blend down a column of `rows` pixels.
+    void applyDown (juce::uint8* p, int rows, int stride) const noexcept
+    {
+        const int k = K, c0 = C[0], c1 = C[1], c2 = C[2];
+        for (int y = 0; y < rows; ++y, p += stride)
+        {
+            p[0] = (juce::uint8) juce::jmin (((p[0] * k) >> 8) + c0, 255);
+            p[1] = (juce::uint8) juce::jmin (((p[1] * k) >> 8) + c1, 255);
+            p[2] = (juce::uint8) juce::jmin (((p[2] * k) >> 8) + c2, 255);
+        }
+    }
     bool changes() const noexcept { return K != 256 || C[0] != 0 || C[1] != 0 || C[2] != 0; }
     bool operator== (const Folded& o) const noexcept { return K == o.K && C[0] == o.C[0] && C[1] == o.C[1] && C[2] == o.C[2]; }
 
@@ -50,7 +61,7 @@ struct Folded
 #if defined(__GNUC__)
         // Long runs go sixteen bytes at a time: the three channels' constants repeat every 48
         // bytes, so three lane patterns cover every position of a run.
-        if (count >= 8)
+        if (count >= 64)
         {
             using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
             using Words = juce::uint16 __attribute__ ((vector_size (32)));
@@ -80,11 +91,24 @@ struct Folded
             return;
         }
 #endif
+        // Neighbouring pixels are often alike (a background graded only from top to bottom, a bar
+        // already drawn): an unchanged pixel takes the last result without the arithmetic.
+        juce::uint8 from[3] = { p[0], p[1], p[2] }, to[3];
+        auto fold = [&]
+        {
+            to[0] = (juce::uint8) juce::jmin (((from[0] * k) >> 8) + c0, 255);
+            to[1] = (juce::uint8) juce::jmin (((from[1] * k) >> 8) + c1, 255);
+            to[2] = (juce::uint8) juce::jmin (((from[2] * k) >> 8) + c2, 255);
+        };
+        fold();
         for (auto* stop = p + 3 * count; p < stop; p += 3)
         {
-            p[0] = (juce::uint8) juce::jmin (((p[0] * k) >> 8) + c0, 255);
-            p[1] = (juce::uint8) juce::jmin (((p[1] * k) >> 8) + c1, 255);
-            p[2] = (juce::uint8) juce::jmin (((p[2] * k) >> 8) + c2, 255);
+            if (p[0] != from[0] || p[1] != from[1] || p[2] != from[2])
+            {
+                from[0] = p[0], from[1] = p[1], from[2] = p[2];
+                fold();
+            }
+            p[0] = to[0], p[1] = to[1], p[2] = to[2];
         }
     }
 };
@@ -137,6 +161,12 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
         i = to;
     }
 
+    // The last layer's part-covered columns.
+    int edges[kMaxWidth], numEdges = 0;
+    for (int i = 0; i < w; ++i)
+        if (cx[last][i] > 0 && cx[last][i] < 255)
+            edges[numEdges++] = i;
+
     // The rows every layer covers whole: there only the last layer's colour changes from row to
     // row (a ramp's), and the blends of the columns outside its whole ones stay the same.
     float wholeTop = -1.0e30f, wholeBottom = 1.0e30f;
@@ -149,28 +179,27 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
     const int interiorBottom = juce::jmin (bounds.getBottom(), (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeBottom));
     if (nested && interiorBottom > interiorTop)
     {
+        // The columns outside the last layer's whole ones take the same blend on every such row:
+        // they go down column by column first; then each row folds the last layer's colour into
+        // its whole columns once and blends it over its part-covered edge columns.
+        const int rows = interiorBottom - interiorTop;
+        for (int i = 0; i < w; ++i)
+            if ((i < lastFrom || i >= lastTo) && before[i].changes())
+                before[i].applyDown (rgb.getPixelPointer (bx + i, interiorTop), rows, rgb.lineStride);
         const auto& L = layers[last];
         const float rampScale = 255.0f / juce::jmax (L.r.getHeight(), 1.0e-3f);
         for (int y = interiorTop; y < interiorBottom; ++y)
         {
             const auto c = L.ramp != nullptr ? L.ramp[juce::jlimit (0, 255, (int) ((L.r.getBottom() - (float) y) * rampScale + 0.5f))] : L.colour;
             auto* line = rgb.getPixelPointer (bx, y);
-            for (int r = 0; r < numRuns; ++r)
+            if (lastTo > lastFrom)
             {
-                const auto [from, to] = runs[r];
-                auto* p = line + 3 * from;
-                if (from == lastFrom)
-                {
-                    auto inner = before[from];
-                    inner.over (c);
-                    inner.apply (p, lastTo - lastFrom);
-                    continue;
-                }
-                if (before[from].changes())
-                    before[from].apply (p, to - from);
-                if (cx[last][from] > 0)
-                    reinterpret_cast<juce::PixelRGB*> (p)->blend (c, (juce::uint32) cx[last][from]);
+                auto inner = before[lastFrom];
+                inner.over (c);
+                inner.apply (line + 3 * lastFrom, lastTo - lastFrom);
             }
+            for (int e = 0; e < numEdges; ++e)
+                reinterpret_cast<juce::PixelRGB*> (line + 3 * edges[e])->blend (c, (juce::uint32) cx[last][edges[e]]);
         }
     }
 
