@@ -350,7 +350,8 @@ TEST (LedMeter, AfterTheMusicStopsOnlyWhatStillMovesRepaints)
         int frames = 0;
         while (rig.meter.levelDb[0] >= (float) lowest && frames++ < 200)
             rig.paintAfter (33);
-        ASSERT_LT (rig.meter.levelDb[0], (float) lowest);
+        // Out of sight, the marker rests at the reading: no scale with lower segments shows it later.
+        ASSERT_EQ (rig.meter.levelDb[0], mode == 0 ? -100.0f : 14.0f - 100.0f);
         int readoutFrames = 0;
         for (; rig.meter.needsRepaint() && frames++ < 400; ++readoutFrames)
         {

@@ -200,6 +200,13 @@ void LedMeter::advance (float vL, float vR)
     const float fall = kMarkerFallDbPerSecond * (float) elapsed;
     levelDb[0] = juce::jmax (vL, levelDb[0] - fall);
     levelDb[1] = juce::jmax (vR, levelDb[1] - fall);
+    // Below the lowest segment the marker is out of sight and the timer stops following its fall:
+    // it rests at the reading at once, so a later scale with lower segments finds no marker left
+    // half-way down.
+    int lowest = 0, n = 0;
+    vyrMeter::segmentRange (meteringMode, lowest, n);
+    levelDb[0] = levelDb[0] < (float) lowest ? vL : levelDb[0];
+    levelDb[1] = levelDb[1] < (float) lowest ? vR : levelDb[1];
 
     if (vertical && showPeakText)
     {
