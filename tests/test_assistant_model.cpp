@@ -331,6 +331,44 @@ TEST (AssistantMeasure, BalanceFollowsTheEqCurveWhileSilentAndTheSpectrumWhilePl
     EXPECT_NEAR (s.lowVsMidDb, 0.0f, 0.5f);
 }
 
+// The EQ's balance is worked out again only when its settings change: every setting that shapes
+// the curve must count as a change, or a measurement would keep showing the old curve.
+TEST (AssistantMeasure, EqBalanceIsKeptOnlyWhileEverySettingStands)
+{
+    auto p = vyrTest::makeProcessor (0);
+    // Every band active and lifted, so a change of any band's frequency, Q or shape moves the curve.
+    setParam (*p, "eq_bandCount", 4.0f);
+    for (auto* param : p->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
+            if (withId->paramID.startsWith ("eq_") && withId->paramID.endsWith ("Gain"))
+                param->setValueNotifyingHost (0.8f);
+    const auto& memo = p->masteredEnv.eqBalance;
+    auto balance = [] (const vyrMasterAssist::Snapshot& s) { return std::vector<float> { s.subDb, s.lowDb, s.midDb, s.highDb, s.lowVsMidDb }; };
+    vyrMasterAssist::measure (*p);
+    const auto designs = memo.designs;
+    EXPECT_EQ (balance (vyrMasterAssist::measure (*p)), balance (vyrMasterAssist::measure (*p)));
+    EXPECT_EQ (memo.designs, designs); // nothing changed: nothing worked out
+
+    int moved = 0;
+    for (auto* param : p->getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param);
+        if (withId == nullptr || ! withId->paramID.startsWith ("eq_"))
+            continue;
+        SCOPED_TRACE (withId->paramID);
+        const float before = param->getValue();
+        const auto was = balance (vyrMasterAssist::measure (*p));
+        param->setValueNotifyingHost (before > 0.5f ? 0.1f : 0.9f);
+        const auto kept = balance (vyrMasterAssist::measure (*p));
+        p->masteredEnv.eqBalance.valid = false; // worked out afresh
+        const auto fresh = balance (vyrMasterAssist::measure (*p));
+        EXPECT_EQ (kept, fresh);
+        moved += fresh != was ? 1 : 0;
+        param->setValueNotifyingHost (before);
+    }
+    EXPECT_GT (moved, 30); // most settings do move the curve: the comparison above had work to do
+}
+
 TEST (AssistantMeasure, LoadedFileBringsTheModelFigures)
 {
     auto p = vyrTest::makeProcessor (0);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Model/EqState.h"
+
 // The cached prediction of the mastered waveform: per bucket of overview bins the modelled lower and
 // upper edges and the chain's gain there, plus summary figures. Each processor owns one (two editors
 // of different instances must never share a prediction); it is touched only on the message thread.
@@ -29,5 +31,20 @@ namespace vyrMasterHypo
         std::vector<std::atomic<float>*> rawParams;
         bool paramsLookedUp = false;
         std::int64_t builds = 0;           // accepted builds so far
+
+        // The tonal balance the assistant reads off the parametric EQ's curve while nothing plays,
+        // kept while the EQ's settings and the sample rate stay: the assistant measures on every
+        // tick, and designing the curve each time costs more than the rest of a measurement.
+        struct EqBalance
+        {
+            vyrEq::ParamCache params;      // the EQ's parameters, looked up once
+            bool paramsLookedUp = false;
+            vyrEq::State settings;         // what the figures below were worked out for
+            float sampleRate = 0.0f;
+            bool valid = false;
+            float subDb = 0.0f, lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f, lowVsMidDb = 0.0f;
+            std::int64_t designs = 0;      // how often the curve was worked out
+        };
+        EqBalance eqBalance;
     };
 }

@@ -32,20 +32,39 @@ namespace
 
     // The balance the parametric EQ's curve gives, for when nothing plays. The settings are read from
     // the parameters the running chain follows, so no state the audio thread is writing is read.
+    // The curve is worked out again only when the settings or the sample rate changed.
     void balanceFromEq (const VyrAudioProcessor& p, float sampleRate, Snapshot& s)
     {
+        auto& memo = p.masteredEnv.eqBalance;
+        if (! memo.paramsLookedUp)
+        {
+            memo.params.build (const_cast<juce::AudioProcessorValueTreeState&> (p.apvts), false);   // reads only
+            memo.paramsLookedUp = true;
+        }
         vyrEq::State st;
-        vyrEq::loadState (const_cast<juce::AudioProcessorValueTreeState&> (p.apvts), st, false);   // reads only
-        const auto& channel = (st.msMode && st.msChannel == 1) ? st.side : st.main;
-        const auto m = [&] (float hz)
-        { return vyrMasterHypo::dB (vyrMasterHypo::eqMagAt (sampleRate, channel, st.enabled, hz) + 1e-12f); };
-        const float m40 = m (40.0f), m160 = m (160.0f), m1000 = m (1000.0f), m8000 = m (8000.0f);
-        const float mean = (m40 + m160 + m1000 + m8000) / 4.0f;
-        s.subDb = m40 - mean;
-        s.lowDb = m160 - mean;
-        s.midDb = m1000 - mean;
-        s.highDb = m8000 - mean;
-        s.lowVsMidDb = m (80.0f) - m1000;
+        vyrEq::loadState (memo.params, st);
+        if (! (memo.valid && memo.sampleRate == sampleRate && vyrEq::sameSettings (st, memo.settings)))
+        {
+            const auto& channel = (st.msMode && st.msChannel == 1) ? st.side : st.main;
+            const auto m = [&] (float hz)
+            { return vyrMasterHypo::dB (vyrMasterHypo::eqMagAt (sampleRate, channel, st.enabled, hz) + 1e-12f); };
+            const float m40 = m (40.0f), m160 = m (160.0f), m1000 = m (1000.0f), m8000 = m (8000.0f);
+            const float mean = (m40 + m160 + m1000 + m8000) / 4.0f;
+            memo.subDb = m40 - mean;
+            memo.lowDb = m160 - mean;
+            memo.midDb = m1000 - mean;
+            memo.highDb = m8000 - mean;
+            memo.lowVsMidDb = m (80.0f) - m1000;
+            memo.settings = st;
+            memo.sampleRate = sampleRate;
+            memo.valid = true;
+            ++memo.designs;
+        }
+        s.subDb = memo.subDb;
+        s.lowDb = memo.lowDb;
+        s.midDb = memo.midDb;
+        s.highDb = memo.highDb;
+        s.lowVsMidDb = memo.lowVsMidDb;
     }
 }
 

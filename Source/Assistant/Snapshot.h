@@ -25,4 +25,14 @@ namespace vyrMasterAssist
         float highDb = 0.0f;
         bool lufsKnown = false;        // `lufs` was measured or analysed, not assumed to be on target
     };
+
+    // Every field the same (a NaN field is never the same): the advice for both is the same.
+    inline bool sameMeasurement (const Snapshot& a, const Snapshot& b) noexcept
+    {
+        return a.hasFile == b.hasFile && a.hasSignal == b.hasSignal && a.medium == b.medium && a.style == b.style
+               && a.lufs == b.lufs && a.lufsMomentary == b.lufsMomentary && a.lufsShort == b.lufsShort
+               && a.targetLufs == b.targetLufs && a.clipShare == b.clipShare && a.crestDb == b.crestDb
+               && a.modelCrestDb == b.modelCrestDb && a.lowVsMidDb == b.lowVsMidDb && a.subDb == b.subDb
+               && a.lowDb == b.lowDb && a.midDb == b.midDb && a.highDb == b.highDb && a.lufsKnown == b.lufsKnown;
+    }
 }

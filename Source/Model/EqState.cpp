@@ -65,6 +65,30 @@ int midCountFor (int bandCount) noexcept
     return bandCount < 3 ? 1 : juce::jmin (bandCount, 8) - 2;
 }
 
+bool sameSettings (const Band& a, const Band& b) noexcept
+{
+    return a.freq == b.freq && a.gain == b.gain && a.q == b.q && a.slope == b.slope && a.thresh == b.thresh && a.ratio == b.ratio
+           && a.atk == b.atk && a.rel == b.rel && a.drive == b.drive && a.shape == b.shape && a.cut == b.cut && a.on == b.on
+           && a.solo == b.solo && a.sat == b.sat;
+}
+
+bool sameSettings (const Channel& a, const Channel& b) noexcept
+{
+    if (a.midCount != b.midCount || ! sameSettings (a.low, b.low) || ! sameSettings (a.high, b.high))
+        return false;
+    for (int i = 0; i < 6; ++i)
+        if (! sameSettings (a.mids[i], b.mids[i]))
+            return false;
+    return true;
+}
+
+bool sameSettings (const State& a, const State& b) noexcept
+{
+    return a.enabled == b.enabled && a.msMode == b.msMode && a.msChannel == b.msChannel && a.bandCount == b.bandCount
+           && a.gainRange == b.gainRange && a.mix == b.mix && a.dynamic == b.dynamic && sameSettings (a.main, b.main)
+           && sameSettings (a.side, b.side);
+}
+
 bool isSoloed (const Channel& ch) noexcept
 {
     if (ch.low.solo || ch.high.solo)

@@ -63,6 +63,11 @@ namespace vyrEq
     // Active mid bands for a band count: 1 below 3 bands, otherwise min(count, 8) - 2.
     int midCountFor (int bandCount) noexcept;
 
+    // Every field the same (a NaN field is never the same): settings that give the same curve.
+    bool sameSettings (const Band& a, const Band& b) noexcept;
+    bool sameSettings (const Channel& a, const Channel& b) noexcept;
+    bool sameSettings (const State& a, const State& b) noexcept;
+
     // Which band sounds: a band sounds when it is on and, in a soloed channel, also soloed.
     // A channel is soloed when its low, high or any active mid band is soloed; inactive mids never sound.
     bool isSoloed (const Channel& channel) noexcept;

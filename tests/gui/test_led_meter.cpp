@@ -287,10 +287,15 @@ TEST (LedMeter, RepaintingOnlyChangedSegmentsLeavesNothingStale)
         bool compact;
         std::vector<float> peaks; // one reading per 33 ms frame
     };
+    // The music stops after a full-scale peak: the marker falls out of sight, the readouts hold,
+    // fall and go to "-inf", and the meter comes to rest (some 7.5 s).
+    std::vector<float> stop (240, 0.0f);
+    stop.front() = 1.0f;
     const Case cases[] = {
         { "rise and fall in dBFS", 0, false, { 0.01f, 0.2f, 1.0f, 0.05f, 0.0f, 0.0f, 0.0f, 0.3f, 0.0f } },
         { "small steps in K-14", 2, false, { 0.25f, 0.27f, 0.3f, 0.29f, 0.1f, 0.1f, 0.6f } },
         { "main view meter", 0, true, { 0.7f, 0.0f, 0.0f, 0.9f, 0.85f, 0.0f, 0.001f } },
+        { "the music stops, K-20", 3, false, stop },
     };
     for (const auto& c : cases)
     {
@@ -304,10 +309,10 @@ TEST (LedMeter, RepaintingOnlyChangedSegmentsLeavesNothingStale)
         {
             setLevels (rig.lv, peak, peak * 0.5f);
             advanceMs (33);
-            const auto area = rig.meter.areaToRepaint();
-            ASSERT_FALSE (area.isEmpty());
-            screen.clear (area);
+            // Nothing to repaint is a verdict too: the whole picture below shows whether it holds.
+            if (const auto area = rig.meter.areaToRepaint(); ! area.isEmpty())
             {
+                screen.clear (area);
                 juce::Graphics g (screen);
                 g.reduceClipRegion (area);
                 rig.meter.paintEntireComponent (g, true);
@@ -319,5 +324,62 @@ TEST (LedMeter, RepaintingOnlyChangedSegmentsLeavesNothingStale)
                     differing += screen.getPixelAt (x, y) == whole.getPixelAt (x, y) ? 0 : 1;
             EXPECT_EQ (differing, 0) << "after a reading of " << peak;
         }
+    }
+}
+
+// After the music stops the timer repaints what still moves and nothing else: the bars while their
+// marker falls in sight, then the falling readouts alone, then nothing until a reading lights a
+// segment again.
+TEST (LedMeter, AfterTheMusicStopsOnlyWhatStillMovesRepaints)
+{
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        Rig rig;
+        rig.meter.meteringMode = mode;
+        int lowest = 0, n = 0;
+        vyrMeter::segmentRange (mode, lowest, n);
+        const auto bars = Rig::leftBar().withWidth (36.0f).toNearestInt(); // both bars, 8 px apart
+        setLevels (rig.lv, 1.0f, 0.70710678f);
+        rig.paintAfter (33);
+        setLevels (rig.lv, 0.0f, 0.0f);
+        rig.paintAfter (33);
+        advanceMs (33);
+        EXPECT_TRUE (rig.meter.areaToRepaint().intersects (bars)); // the marker falls in sight
+
+        int frames = 0;
+        while (rig.meter.levelDb[0] >= (float) lowest && frames++ < 200)
+            rig.paintAfter (33);
+        // Out of sight, the marker rests at the reading: no scale with lower segments shows it later.
+        ASSERT_EQ (rig.meter.levelDb[0], mode == 0 ? -100.0f : 14.0f - 100.0f);
+        int readoutFrames = 0;
+        for (; rig.meter.needsRepaint() && frames++ < 400; ++readoutFrames)
+        {
+            advanceMs (33);
+            const auto area = rig.meter.areaToRepaint();
+            ASSERT_FALSE (area.isEmpty());
+            EXPECT_FALSE (area.intersects (bars)) << area.toString();
+            EXPECT_TRUE (area.contains (rig.meter.readoutBounds (0)));
+            render (rig.meter);
+        }
+        EXPECT_GT (readoutFrames, 30); // the readouts went on falling after the marker was gone
+        EXPECT_EQ (vyrMeter::dbText (rig.meter.peakHold[0].hold.held), minusInfinity());
+
+        // At rest: nothing, however long.
+        for (int i = 0; i < 10; ++i)
+        {
+            advanceMs (33);
+            EXPECT_TRUE (rig.meter.areaToRepaint().isEmpty());
+        }
+        // A reading below the lowest segment lights nothing, but its readout shows a value.
+        setLevels (rig.lv, 0.01f, 0.007f); // -40 dBFS peak, -29 on K-14
+        advanceMs (33);
+        const auto quiet = rig.meter.areaToRepaint();
+        EXPECT_FALSE (quiet.isEmpty());
+        EXPECT_FALSE (quiet.intersects (bars)) << quiet.toString();
+        // One that lights a segment repaints the bars.
+        setLevels (rig.lv, 0.5f, 0.35f);
+        advanceMs (33);
+        EXPECT_TRUE (rig.meter.areaToRepaint().intersects (bars));
     }
 }

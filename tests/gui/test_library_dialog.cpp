@@ -113,6 +113,48 @@ TEST (LibraryDialog, BodyFollowsTheLightIdentity)
     EXPECT_TRUE (vyrGui::colourNear (vyrGui::render (body).getPixelAt (5, 300), juce::Colour (0xffeef4f8)));
 }
 
+// The open dialog is refreshed on every tick of the mastered panel: a refresh that finds the same
+// measurement and identity asks for no paint; a new measurement or identity repaints.
+TEST (LibraryDialog, ARefreshThatFindsNothingNewAsksForNoPaint)
+{
+    struct Invalidations : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return invalidate ({}); }
+        bool invalidate (const juce::Rectangle<int>&) override
+        {
+            ++count;
+            return true;
+        }
+        void releaseResources() override {}
+        int count = 0;
+    };
+    auto p = vyrGui::makeProcessor (0);
+    VyrLibraryBody body (*p);
+    body.setSize (540, 620);
+    body.setVisible (true);
+    auto* asked = new Invalidations;
+    body.setCachedComponentImage (asked); // the body owns it
+    body.rebuild();
+    EXPECT_GT (asked->count, 0);
+
+    asked->count = 0;
+    body.rebuild();
+    body.rebuild();
+    EXPECT_EQ (asked->count, 0);
+
+    p->mediumIndex = 7;
+    body.rebuild();
+    EXPECT_GT (asked->count, 0);
+    EXPECT_EQ (body.list.model.snapshot.medium, 7);
+
+    asked->count = 0;
+    p->themeIndex = 5;
+    body.rebuild();
+    EXPECT_GT (asked->count, 0);
+    EXPECT_TRUE (body.list.light);
+}
+
 TEST (LibraryDialog, NarrowRowsGiveTheirWidthToRankAndFitFirst)
 {
     const auto l = vyrLibraryReport::rowLayout ({ 0.0f, 0.0f, 60.0f, 36.0f }, true);

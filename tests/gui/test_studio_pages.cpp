@@ -161,9 +161,14 @@ TEST (MasteredPanel, PlaceholderWithoutFileAndGuidesAtTheDefaultCeiling)
     vyrTestFiles::ScratchDir dir;
     f.proc->loadAudioFile (writeSong (dir));
     ASSERT_TRUE (f.proc->fileLoaded);
+    // The model rebuilds at most every 40 ms: the picture is taken once it has the file.
+    pumpUntil ([&]
+               {
+                   vyrMasterHypo::ensureEnv (*f.proc);
+                   return vyrMasterHypo::messageEnv (*f.proc).buckets > 0;
+               });
     img = render (f.panel);
     // A dashed amber guide at the model's ceiling row (0.89 when the model has none).
-    vyrMasterHypo::ensureEnv (*f.proc);
     const float ceil = vyrMasterHypo::messageEnv (*f.proc).ceilingLin;
     const int yGuide = juce::roundToInt (122.0f - 72.0f * (ceil > 0.0001f ? ceil : 0.89f));
     int amber = 0;

@@ -6,6 +6,7 @@
 #include "Ui/Shell/SignalUtilityPanel.h"
 #include "Ui/Studio/FinalOutputPanel.h"
 #include "Ui/Studio/MasteredWaveformPanel.h"
+#include "Ui/Studio/TapeStrip.h"
 
 #include <vector>
 
@@ -159,6 +160,90 @@ TEST (StudioRepaint, FinalOutputAtRestPaintsNothingAndAChangedValueOnlyItsAnalys
     proc->meters.lufsShort = -14.0f;
     tickAll();
     EXPECT_EQ (spy.askedAt (probes), (std::vector<bool> { true, true, false, false }));
+}
+
+// With the transport stopped the assistant's measurement does not change: the tape takes its
+// sample every tick, yet asks for no paint once its picture cannot change, and neither the EQ's
+// curve nor the advice is worked out again until something they depend on changes.
+TEST (StudioRepaint, TapeAtRestPaintsNothingAndTheAssistantWorksNothingOutAgain)
+{
+    juce::SharedResourcePointer<VyrLookAndFeel> lnf;
+    auto proc = makeProcessor (0);
+    setMeterData (*proc, MeterData::silent);
+    RepaintLog spy;
+    spy.setSize (800, 430);
+    MasteredWaveformPanel panel (*proc);
+    panel.setBounds (spy.getLocalBounds());
+    spy.addAndMakeVisible (panel);
+    Desk desk (spy);
+    timerOf (panel).stopTimer();
+    auto& tape = *panel.tape;
+    const auto& eq = proc->masteredEnv.eqBalance;
+    // Whether the ticks since the last call asked to repaint the tape (its header or its middle);
+    // nothing the tape or the panel tracks waits for the paint itself.
+    auto tapeAsked = [&]
+    {
+        const auto t = tape.getBounds();
+        const bool hit = spy.asked.containsPoint (t.getPosition() + juce::Point<int> (120, 9)) || spy.asked.containsPoint (t.getCentre());
+        spy.asked.clear();
+        return hit;
+    };
+    // The model and the wave settle first (a rebuild waits 40 ms after the last one).
+    auto settle = [&]
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            panel.tick();
+            if (! tapeAsked())
+                return;
+            juce::Thread::sleep (20);
+        }
+    };
+
+    // Closed, the tape shows the latest sample's chips: a repeated sample leaves them.
+    settle();
+    const auto designs = eq.designs, coachings = panel.coachings;
+    EXPECT_GE (designs, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        panel.tick();
+        EXPECT_FALSE (tapeAsked());
+    }
+    EXPECT_EQ (eq.designs, designs);
+    EXPECT_EQ (panel.coachings, coachings);
+
+    // Tall, it shows the whole ring: the picture stands once every held sample is the same.
+    panel.cycleTapeMode();
+    panel.cycleTapeMode();
+    ASSERT_EQ (tape.mode, 2);
+    for (int i = 0; i < MasteredWaveformPanel::TapeStrip::ringSize; ++i)
+        panel.tick();
+    tapeAsked();
+    for (int i = 0; i < 3; ++i)
+    {
+        panel.tick();
+        EXPECT_FALSE (tapeAsked());
+    }
+    EXPECT_EQ (eq.designs, designs);
+    EXPECT_EQ (panel.coachings, coachings);
+
+    // A new EQ setting: the curve and the advice are worked out once, and the tape moves on.
+    vyrTest::setParam (*proc, "eq_enabled", 1.0f);
+    vyrTest::setParam (*proc, "eq_lowGain", 6.0f);
+    panel.tick();
+    EXPECT_TRUE (tapeAsked());
+    EXPECT_EQ (eq.designs, designs + 1);
+    EXPECT_EQ (panel.coachings, coachings + 1);
+    EXPECT_EQ (tape.chipValue (0), juce::String::formatted ("%+.1f dB", tape.at (tape.sampleCount - 1).subDb));
+    EXPECT_NE (tape.at (tape.sampleCount - 1).subDb, tape.at (tape.sampleCount - 2).subDb);
+    // The older samples still show the old curve until the ring has moved past them.
+    for (int i = 0; i < 5; ++i)
+    {
+        panel.tick();
+        EXPECT_TRUE (tapeAsked());
+    }
+    EXPECT_EQ (eq.designs, designs + 1);
+    EXPECT_EQ (panel.coachings, coachings + 1);
 }
 
 TEST (DesktopRepaint, SignalUtilityRepaintsOnlyItsReadoutAsTheLevelsMove)

@@ -2,6 +2,8 @@
 
 #include "Ui/Foundation/VyrTheme.h"
 
+#include <cmath>
+
 using juce::Colour;
 using juce::Rectangle;
 
@@ -39,6 +41,19 @@ Rectangle<int> whole (float x, float y, float w, float h)
 {
     return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
 }
+
+// A bar level or marker as the bar shows it: everything below the lowest segment is one value (no
+// segment lit, no marker). A NaN stays NaN.
+float seenOnBar (float v, int lowest) noexcept
+{
+    return v < (float) lowest ? (float) lowest - 1.0f : v;
+}
+
+// How far a move of a bar's segments repaints beyond them (glows and the marker's edge), and how
+// far anything a bar paints reaches beyond the bar (its segments' glows: 2.5 px from a segment
+// 1.2 px inside the bar).
+constexpr float kGlowReach = 4.0f;
+constexpr float kBarInkReach = 2.0f;
 }
 
 LedMeter::LedMeter (std::atomic<float>* pL, std::atomic<float>* pR, std::atomic<float>* rL, std::atomic<float>* rR)
@@ -91,13 +106,17 @@ juce::Rectangle<int> LedMeter::changedArea (const float (&from)[2], const float 
     Rectangle<int> area;
     for (int c = 0; c < 2; ++c)
     {
-        const float lo = std::min ({ from[c], markerFrom[c], to[c], markerTo[c] });
-        const float hi = std::max ({ from[c], markerFrom[c], to[c], markerTo[c] });
-        if (! (lo == lo) || ! (hi == hi)) // a NaN reading: no range to trust
+        // Below the lowest segment a level lights nothing and a marker is not drawn: a move down
+        // there (a marker falling out of sight) changes no pixel of the bar.
+        const float a = seenOnBar (from[c], lowest), b = seenOnBar (to[c], lowest);
+        const float ma = seenOnBar (markerFrom[c], lowest), mb = seenOnBar (markerTo[c], lowest);
+        if (std::isnan (a) || std::isnan (b) || std::isnan (ma) || std::isnan (mb)) // no range to trust
             return getLocalBounds();
+        const float lo = std::min ({ a, ma, b, mb });
+        const float hi = std::max ({ a, ma, b, mb });
         if (showPeakText)
             area = area.getUnion (readoutArea[c]);
-        if (from[c] == to[c] && markerFrom[c] == markerTo[c])
+        if (a == b && ma == mb)
             continue;
         // A segment lights at its threshold and the marker sits on the highest one below its level:
         // every segment from the one below the range's bottom to the one at its top may change.
@@ -105,9 +124,9 @@ juce::Rectangle<int> LedMeter::changedArea (const float (&from)[2], const float 
         const int last = juce::jlimit (0, n - 1, (int) std::ceil (juce::jmin (hi, 1000.0f)) - lowest);
         const auto inner = vyrMeter::ledRowInner (barArea[c]);
         const auto span = vyrMeter::segmentRect (inner, first, n, true).getUnion (vyrMeter::segmentRect (inner, last, n, true));
-        area = area.getUnion (span.expanded (4.0f).getSmallestIntegerContainer()); // glows and the marker's edge
+        area = area.getUnion (span.expanded (kGlowReach).getSmallestIntegerContainer()); // glows and the marker's edge
     }
-    return area.isEmpty() ? getLocalBounds() : area;
+    return area; // empty: only what no pixel shows moved
 }
 
 void LedMeter::readings (float& vL, float& vR) const
@@ -154,9 +173,13 @@ bool LedMeter::needsRepaint() const
     before.vR = visibleLevel (before.vR);
     if (! (shown (v[0], v[1]) == before))
         return true;
+    int lowest = 0, n = 0;
+    vyrMeter::segmentRange (meteringMode, lowest, n);
     for (int c = 0; c < 2; ++c)
     {
-        if (levelDb[c] > v[c] + 0.001f) // the marker is still falling
+        // The marker is still falling where it shows; below the lowest segment it is not drawn,
+        // and a reading above it replaces it at once however far it had fallen.
+        if (levelDb[c] > v[c] + 0.001f && levelDb[c] >= (float) lowest)
             return true;
         const float held = peakHold[c].hold.held;
         if (vertical && showPeakText && held > -120.0f && held > v[c] + 0.001f) // the readout holds or falls
@@ -177,6 +200,13 @@ void LedMeter::advance (float vL, float vR)
     const float fall = kMarkerFallDbPerSecond * (float) elapsed;
     levelDb[0] = juce::jmax (vL, levelDb[0] - fall);
     levelDb[1] = juce::jmax (vR, levelDb[1] - fall);
+    // Below the lowest segment the marker is out of sight and the timer stops following its fall:
+    // it rests at the reading at once, so a later scale with lower segments finds no marker left
+    // half-way down.
+    int lowest = 0, n = 0;
+    vyrMeter::segmentRange (meteringMode, lowest, n);
+    levelDb[0] = levelDb[0] < (float) lowest ? vL : levelDb[0];
+    levelDb[1] = levelDb[1] < (float) lowest ? vR : levelDb[1];
 
     if (vertical && showPeakText)
     {
@@ -197,13 +227,21 @@ void LedMeter::paint (juce::Graphics& g)
         g.fillRect (getLocalBounds());
     }
 
+    // An outline of a rounded rectangle is stroked only when the clip reaches its band: the timer
+    // mostly repaints small parts well inside it.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto outlineInClip = [&clip] (Rectangle<float> r, float corner) { return ! r.reduced (corner + 1.0f).contains (clip); };
+
     float D = 0.0f;
     if (housing && ! compact && ! transparent)
     {
         g.setColour (inks.base);
         g.fillRoundedRectangle (0.0f, 0.0f, W, H, 12.0f);
-        g.setColour (inks.housingLine);
-        g.drawRoundedRectangle (0.0f, 0.0f, W, H, 12.0f, 1.0f);
+        if (outlineInClip ({ 0.0f, 0.0f, W, H }, 12.0f))
+        {
+            g.setColour (inks.housingLine);
+            g.drawRoundedRectangle (0.0f, 0.0f, W, H, 12.0f, 1.0f);
+        }
         D = 8.0f;
         W = juce::jmax (W - 16.0f, 0.0f);
         H = juce::jmax (H - 16.0f, 0.0f);
@@ -215,8 +253,11 @@ void LedMeter::paint (juce::Graphics& g)
         const Rectangle<float> plate (D + 0.5f, D + 0.5f, juce::jmax (W - 1.0f, 0.0f), juce::jmax (H - 1.0f, 0.0f));
         g.setColour (inks.plateFill);
         g.fillRoundedRectangle (plate, 6.0f);
-        g.setColour (inks.plateLine);
-        g.drawRoundedRectangle (plate, 6.0f, 1.0f);
+        if (outlineInClip (plate, 6.0f))
+        {
+            g.setColour (inks.plateLine);
+            g.drawRoundedRectangle (plate, 6.0f, 1.0f);
+        }
         if (W - 8.0f > 0.0f)
         {
             g.setColour (inks.plateHighlight);
@@ -229,10 +270,13 @@ void LedMeter::paint (juce::Graphics& g)
 
     if (title.isNotEmpty())
     {
-        g.setFont (juce::Font (compact ? 8.5f : 9.0f, juce::Font::plain).withExtraKerningFactor (0.14f));
-        g.setColour (inks.caption);
         const float th = juce::jmin (compact ? 11.0f : 12.0f, ch);
-        g.drawText (title, whole (cx, cy, cw, th), juce::Justification::centred, true);
+        if (g.clipRegionIntersects (whole (cx, cy, cw, th)))
+        {
+            g.setFont (juce::Font (compact ? 8.5f : 9.0f, juce::Font::plain).withExtraKerningFactor (0.14f));
+            g.setColour (inks.caption);
+            g.drawText (title, whole (cx, cy, cw, th), juce::Justification::centred, true);
+        }
         cy += th;
         ch -= th;
     }
@@ -285,21 +329,29 @@ void LedMeter::paint (juce::Graphics& g)
     {
         const float toLevel[2] { vL, vR };
         const auto needed = changedArea (fromLevel, fromMarker, toLevel, levelDb, now);
-        if (! g.getClipBounds().contains (needed))
+        if (! needed.isEmpty() && ! g.getClipBounds().contains (needed))
             repaint (needed);
     }
     lastShown = now;
     painted = true;
-    vyrMeter::paintLedRow (g, { lx, cy, bw, bh }, vL, mode, true, levelDb[0]);
-    vyrMeter::paintLedRow (g, { rx, cy, bw, bh }, vR, mode, true, levelDb[1]);
+    // A repaint of the readouts alone (the marker falling out of sight, the held values falling)
+    // builds no segment, label or scale text that the clip would throw away.
+    for (int c = 0; c < 2; ++c)
+        if (g.clipRegionIntersects (barArea[c].expanded (kBarInkReach).getSmallestIntegerContainer()))
+            vyrMeter::paintLedRow (g, barArea[c], c == 0 ? vL : vR, mode, true, levelDb[c]);
 
-    g.setFont (juce::Font (compact ? 8.0f : 9.0f, juce::Font::plain));
-    g.setColour (inks.label);
-    g.drawText ("L", whole (lx, cy + ch - lh, bw, lh), juce::Justification::centred, false);
-    g.drawText ("R", whole (rx, cy + ch - lh, bw, lh), juce::Justification::centred, false);
+    const auto labels = whole (lx, cy + ch - lh, rx + bw - lx, lh);
+    if (g.clipRegionIntersects (labels))
+    {
+        g.setFont (juce::Font (compact ? 8.0f : 9.0f, juce::Font::plain));
+        g.setColour (inks.label);
+        g.drawText ("L", whole (lx, cy + ch - lh, bw, lh), juce::Justification::centred, false);
+        g.drawText ("R", whole (rx, cy + ch - lh, bw, lh), juce::Justification::centred, false);
+    }
 
-    if (showScale)
-        vyrMeter::paintVScale (g, { cx + cw - sw, cy, sw, ch - lh }, { lx, cy, bw, bh }, mode, compact, inks.label);
+    const Rectangle<float> scale (cx + cw - sw, cy, sw, ch - lh);
+    if (showScale && g.clipRegionIntersects (scale.expanded (2.0f).getSmallestIntegerContainer()))
+        vyrMeter::paintVScale (g, scale, { lx, cy, bw, bh }, mode, compact, inks.label);
 }
 
 juce::Font LedMeter::readoutFont() const

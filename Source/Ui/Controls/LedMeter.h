@@ -8,7 +8,8 @@
 // K scale in the K modes), peak-hold readouts above them, L and R labels, a scale column and an
 // optional caption. Reads four level atomics the audio thread writes (linear peak and RMS, left and
 // right) once per paint; its 33 ms timer repaints only while it is visible and something would
-// look different (a new reading, a marker or readout still moving, or a changed setting). The owner sets the
+// look different (a new reading, a marker or readout still moving, or a changed setting), and a
+// paint builds only the parts its clip reaches. The owner sets the
 // appearance, identity and metering mode through the public members at any time; the next paint
 // shows them. Bars follow the fresh reading; the marker falls 16.7 dB/s and the readouts hold
 // 1.5 s, both by elapsed time, so extra paints never change them.
@@ -48,7 +49,8 @@ public:
     // A reading as the meter can show it: everything below what lights or reads is one level.
     float visibleLevel (float v) const noexcept;
     // What the timer repaints now: the segments and readouts that would change, the whole meter
-    // after a change of layout, mode or identity, nothing at rest.
+    // after a change of layout, mode or identity, nothing at rest or where only what no pixel
+    // shows moved (a marker falling below the lowest segment).
     juce::Rectangle<int> areaToRepaint() const;
 
     // Clock of the ballistics (tests install their own).

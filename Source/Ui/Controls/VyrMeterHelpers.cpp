@@ -7,11 +7,7 @@
 using juce::Colour;
 using juce::Rectangle;
 
-namespace
-{
-// Component::isShowing, with the window's minimised state asked of the window system at most every
-// 100 ms: that question is a round trip to the X server, and every meter asks on every tick.
-bool showingInWindow (const juce::Component& c)
+bool vyrShowingInWindow (const juce::Component& c)
 {
     const juce::Component* top = &c;
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
@@ -35,11 +31,10 @@ bool showingInWindow (const juce::Component& c)
     }
     return ! minimised;
 }
-}
 
 bool vyrVisibleInScroll (const juce::Component& c)
 {
-    if (! showingInWindow (c))
+    if (! vyrShowingInWindow (c))
         return false;
     if (c.getWidth() < 1 || c.getHeight() < 1)
         return false;

@@ -14,6 +14,10 @@ class VyrAudioProcessor;
 // 3 K-20), the LED bar painters, a readout peak hold and the clock that moves meter ballistics
 // with elapsed time. Message thread only; the painters keep no state.
 
+// Component::isShowing, with the window's minimised state asked of the window system at most every
+// 100 ms: that question is a round trip to the X server, and timers ask on every tick.
+bool vyrShowingInWindow (const juce::Component& c);
+
 // True when the component is showing, at least 1 x 1 and, inside a viewport, overlaps the
 // viewport's visible area (only the nearest viewport counts).
 bool vyrVisibleInScroll (const juce::Component& c);

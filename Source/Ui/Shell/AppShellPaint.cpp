@@ -58,7 +58,8 @@ void AppShell::paint (juce::Graphics& g)
     {
         // Nothing of the background shows where the output page's analyser and meter paint.
         juce::Graphics::ScopedSaveState save (g);
-        if (finalOutput.isShowing() && finalOutput.getParentComponent() == this)
+        // (this is painting, so its window shows: the page's own flag says the rest)
+        if (finalOutput.isVisible() && finalOutput.getParentComponent() == this)
             for (auto r : finalOutput.coveredArea())
                 g.excludeClipRegion (r + finalOutput.getPosition());
         pageBackground.draw (g, getLocalBounds(), theme, [&] (juce::Graphics& bg) { vyrFillPageBackground (bg, getLocalBounds(), theme); });

@@ -1,6 +1,7 @@
 #include "Ui/Shell/TransportStrip.h"
 
 #include "Core/PluginProcessor.h"
+#include "Ui/Controls/VyrMeterHelpers.h"
 #include "Ui/Shell/AudioSettingsWindow.h"
 #include "Ui/Foundation/VyrLoadFlow.h"
 
@@ -163,7 +164,7 @@ void TransportStrip::timerCallback()
         gainSlider.setValue (processor.playerGain.load(), juce::dontSendNotification);
         repaint();
     }
-    if (! isShowing())
+    if (! vyrShowingInWindow (*this))
         return;
     // The buttons follow the transport; the strip's own art repaints only when what it shows changed.
     setTextIfChanged (playButton, processor.transport.isPlaying() ? "Pause" : "Play");

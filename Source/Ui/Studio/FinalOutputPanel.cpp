@@ -31,6 +31,20 @@ void skipCovered (juce::Graphics& g, const OutputAnalyzerView& analyzer, const L
         g.excludeClipRegion (r);
 }
 
+// Shown in a window, minimised or not: the timer keeps running while the window is minimised (no
+// event would start it again when the window comes back), and asks the window system nothing.
+bool inWindow (const juce::Component& c)
+{
+    const juce::Component* top = &c;
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (! p->isVisible())
+            return false;
+        top = p;
+    }
+    return top->getPeer() != nullptr;
+}
+
 juce::Colour buttonInk (bool light, int darkAlpha)
 {
     return light ? juce::Colour (0xff1a1a1a) : juce::Colours::white.withAlpha ((juce::uint8) darkAlpha);
@@ -170,7 +184,7 @@ void FinalOutputPanel::syncMeter()
 void FinalOutputPanel::timerCallback()
 {
     syncMeter();
-    if (overlay != nullptr && overlay->isShowing())
+    if (overlay != nullptr && inWindow (*overlay))
         if (auto* root = overlayRoot())
             overlay->setBounds (0, 0, root->getWidth(), root->getHeight());
     updateTimer();
@@ -179,7 +193,7 @@ void FinalOutputPanel::timerCallback()
 // The timer serves the page and its overlay: it runs while either is showing.
 void FinalOutputPanel::updateTimer()
 {
-    const bool needed = isShowing() || (overlay != nullptr && overlay->isShowing());
+    const bool needed = inWindow (*this) || (overlay != nullptr && inWindow (*overlay));
     if (needed && ! isTimerRunning())
     {
         syncMeter();

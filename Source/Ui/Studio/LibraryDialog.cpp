@@ -82,9 +82,14 @@ VyrLibraryBody::~VyrLibraryBody()
 void VyrLibraryBody::rebuild()
 {
     updateReaders();
+    const auto shown = model.snapshot;
     fillLibraryModel (processor, model);
+    const bool light = vyrTheme (processor.themeIndex).light;
+    if (filled && light == list.light && vyrMasterAssist::sameMeasurement (shown, model.snapshot))
+        return;
+    filled = true;
     list.model = model;
-    list.light = vyrTheme (processor.themeIndex).light;
+    list.light = light;
     list.repaint();
     sizeList();
     repaint();

@@ -29,7 +29,8 @@ public:
     explicit VyrLibraryBody (VyrAudioProcessor& processor);
     ~VyrLibraryBody() override;
 
-    // Measures, advises and ranks again, then lays the list out and repaints.
+    // Measures, advises and ranks again, then lays the list out and repaints when the measurement
+    // or the identity changed (the advice and the rankings follow from the measurement alone).
     void rebuild();
 
     // The owner's periodic refresh: rebuilds only while the dialog is showing (the measurement and
@@ -57,6 +58,8 @@ public:
 private:
     void sizeList();
     void updateReaders();
+
+    bool filled = false; // the model and the list hold a measurement
 
     VyrOutputReaders readers;
 

@@ -25,9 +25,9 @@ const char* const kWaves[3] = {
     "M2 18c.6.5 1.2 1 2.5 1 2.5 0 2.5-2 5-2 2.6 0 2.4 2 5 2 2.5 0 2.5-2 5-2 1.3 0 1.9.5 2.5 1",
 };
 
-MasteredWaveformPanel::TapeStrip::Sample sampleOf (const vyrMasterAssist::Snapshot& s, const vyrMasterAssist::Advice& a) noexcept
+MasteredWaveformPanel::TapeStrip::Sample sampleOf (const vyrMasterAssist::Snapshot& s, float fit) noexcept
 {
-    return { s.subDb, s.lowDb, s.midDb, s.highDb, s.lufsMomentary, s.lufsShort, s.lufs, s.targetLufs, s.clipShare, a.fit };
+    return { s.subDb, s.lowDb, s.midDb, s.highDb, s.lufsMomentary, s.lufsShort, s.lufs, s.targetLufs, s.clipShare, fit };
 }
 }
 
@@ -110,11 +110,18 @@ void MasteredWaveformPanel::cycleTapeMode()
 
 void MasteredWaveformPanel::timerCallback()
 {
-    const bool showing = isShowing();
+    const bool showing = vyrShowingInWindow (*this);
     tape->holdReaders (processor, showing);
     // The tape keeps its history whether or not anyone sees it: one sample per tick.
     const auto snap = vyrMasterAssist::measure (processor);
-    tape->append (sampleOf (snap, vyrMasterAssist::coach (snap)));
+    if (! (hasCoached && vyrMasterAssist::sameMeasurement (snap, coached)))
+    {
+        coached = snap;
+        coachedFit = vyrMasterAssist::coach (snap).fit;
+        hasCoached = true;
+        ++coachings;
+    }
+    tape->append (sampleOf (snap, coachedFit));
 
     if (showing)
     {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "Assistant/Snapshot.h"
 #include "Ui/Foundation/VyrInfoButton.h"
 #include "Ui/Foundation/VyrPainting.h"
 
@@ -51,8 +52,15 @@ public:
     bool drawerOpen = false;
     int tapeMode = 0;                     // 0 closed, 1 compact, 2 tall
     std::function<void()> onLayoutChange; // run after the tape lane changed size
+    std::int64_t coachings = 0;           // advice worked out for the tape so far
 
 private:
+    // The advice is a function of the measurement alone: the tape's last one is kept and reused
+    // while the measurement stays the same.
+    vyrMasterAssist::Snapshot coached;
+    float coachedFit = 0.0f;
+    bool hasCoached = false;
+
     juce::uint64 shownKey = 0;
     VyrCachedLayer chrome; // body and header: the tape and the drawer repaint over it every tick
     int shownPlayX = -1;

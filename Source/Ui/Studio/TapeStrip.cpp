@@ -55,10 +55,24 @@ MasteredWaveformPanel::TapeStrip::TapeStrip()
 
 void MasteredWaveformPanel::TapeStrip::append (const Sample& s)
 {
+    const bool repeat = sampleCount > 0 && sameSample (s, at (sampleCount - 1));
+    // The picture is the held samples in order, and without lanes only the latest (the chips'
+    // values): a sample that repeats a full ring of equal ones, or without lanes the latest one,
+    // leaves every pixel where it was.
+    juce::Rectangle<float> lanes[3];
+    const bool unchanged = repeat && (getLanes (lanes) == 0 || (sampleCount == ringSize && repeats == ringSize));
+    repeats = repeat ? juce::jmin (repeats + 1, ringSize) : 1;
     ring[writeIndex] = s;
     writeIndex = (writeIndex + 1) % ringSize;
     sampleCount = juce::jmin (sampleCount + 1, ringSize);
-    repaint();
+    if (! unchanged)
+        repaint();
+}
+
+bool MasteredWaveformPanel::TapeStrip::sameSample (const Sample& a, const Sample& b) noexcept
+{
+    return a.subDb == b.subDb && a.lowDb == b.lowDb && a.midDb == b.midDb && a.highDb == b.highDb && a.lufsMomentary == b.lufsMomentary
+           && a.lufsShort == b.lufsShort && a.lufs == b.lufs && a.targetLufs == b.targetLufs && a.clipShare == b.clipShare && a.fit == b.fit;
 }
 
 void MasteredWaveformPanel::TapeStrip::holdReaders (VyrAudioProcessor& processor, bool showing)

@@ -29,7 +29,10 @@ public:
 
     TapeStrip();
 
+    // Adds the tick's sample; repaints unless the picture stays exactly the same.
     void append (const Sample&);
+    // Every value the same (a NaN value is never the same).
+    static bool sameSample (const Sample&, const Sample&) noexcept;
     // The i-th held sample, 0 the oldest.
     const Sample& at (int i) const noexcept;
 
@@ -56,6 +59,7 @@ public:
     Sample ring[ringSize];
     int writeIndex = 0;
     int sampleCount = 0;
+    int repeats = 0; // the latest samples that are all the same, 1..220 (0 while empty)
     int mode = 0;
     int solo = -1;
     bool consumed = false;
