@@ -194,15 +194,27 @@ TEST (MainViewRepaint, AnAreaPaintedAloneLooksAsInAWholePaint)
     const juce::Image::BitmapData w (whole, juce::Image::BitmapData::readOnly);
     juce::Random rng (40);
     const int W = whole.getWidth(), H = whole.getHeight();
-    for (int k = 0; k < 160; ++k)
+    // First what the timers repaint most: the LED columns on the meter face, a mote's cell on the
+    // QUARN control's energy ring, the SPACE control's ring, the gauge's scale; then anywhere.
+    auto& v = *f.view;
+    const auto q = v.quarn.geometry();
+    const auto ringCell = juce::Rectangle<int> (6, 6).withCentre (v.quarn.getPosition() + juce::Point<int> ((int) q.cx, (int) (q.cy - q.energy)));
+    const std::vector<juce::Rectangle<int>> hot { v.inMeter->getBounds().withTrimmedTop (60).withHeight (40),
+                                                 v.outMeter->getBounds().withTrimmedTop (200).withHeight (30),
+                                                 ringCell,
+                                                 juce::Rectangle<int> (8, 8).withCentre (v.space.getBounds().getCentre().translated (0, -85)),
+                                                 juce::Rectangle<int> (10, 10).withCentre (v.effectGauge.getPosition().translated (v.effectGauge.getWidth() / 2, 76)) };
+    for (size_t k = 0; k < hot.size() + 160; ++k)
     {
         juce::RectangleList<int> region;
-        const int parts = 1 + rng.nextInt (4);
-        for (int p = 0; p < parts; ++p)
-        {
-            const int w = 2 + rng.nextInt (40), h = 2 + rng.nextInt (40);
-            region.add ({ rng.nextInt (W - w), rng.nextInt (H - h), w, h });
-        }
+        if (k < hot.size())
+            region.add (hot[k]);
+        else
+            for (int p = 0, parts = 1 + rng.nextInt (4); p < parts; ++p)
+            {
+                const int w = 2 + rng.nextInt (40), h = 2 + rng.nextInt (40);
+                region.add ({ rng.nextInt (W - w), rng.nextInt (H - h), w, h });
+            }
         juce::Image alone (juce::Image::ARGB, W, H, true);
         {
             juce::Graphics g (alone);

@@ -532,37 +532,46 @@ void BasicMasteringView::paintMeterWell (juce::Graphics& g)
 {
     if (meterWell.getWidth() < 8.0f || meterWell.getHeight() < 8.0f || ! vyrClipReaches (g, meterWell.expanded (1.0f)))
         return;
+    // Outlines are stroked only where the repaint reaches them.
+    auto outline = [&g] (juce::Rectangle<float> r, float radius, float width, juce::uint32 colour)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        clipRounded (g, meterWell, 3.0f);
-        const auto& plate = coveringImage (platePhoto, art->meterPlate, meterWell, true);
-        g.setOpacity (1.0f); // an image is drawn at the current colour's alpha
-        g.drawImageAt (plate, meterWell.getSmallestIntegerContainer().getX(), meterWell.getSmallestIntegerContainer().getY());
-        g.setColour (juce::Colour (0x3d4a525c));
-        fillRounded (g, meterWell, 3.0f);
-    }
-    g.setColour (juce::Colour (0xff16181c));
-    g.drawRoundedRectangle (meterWell, 3.0f, 1.0f);
-    g.setColour (juce::Colour (0x14ffffff));
-    g.drawRoundedRectangle (insetFloored (meterWell, 1.0f), 2.0f, 0.6f);
-
+        if (! repaintTouchesOutline (g, r, radius, width))
+            return;
+        g.setColour (juce::Colour (colour));
+        g.drawRoundedRectangle (r, radius, width);
+    };
     auto face = insetFloored (meterWell, 30.0f);
     if (face.getWidth() >= 8.0f && face.getHeight() >= 8.0f)
     {
         const float w = std::min (face.getWidth(), 120.0f);
         face = face.withX (face.getX() + (face.getWidth() - w) / 2.0f).withWidth (w);
     }
-    g.setColour (juce::Colour (0xff1c2026));
-    fillRounded (g, face, 8.0f);
-    g.setColour (juce::Colour (0x1fffffff));
-    g.drawRoundedRectangle (face.reduced (0.4f), 7.6f, 0.85f);
     const auto inner = insetFloored (face, 3.0f);
+
+    // The meters' repaints lie on the inner face, whose opaque fill hides the plate and the face
+    // (all of it but its rounded corners; a pixel in from its edges).
+    const auto clip = g.getClipBounds().toFloat();
+    if (! inner.reduced (1.0f, 5.6f).contains (clip) && ! inner.reduced (5.6f, 1.0f).contains (clip))
+    {
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            clipRounded (g, meterWell, 3.0f);
+            const auto& plate = coveringImage (platePhoto, art->meterPlate, meterWell, true);
+            g.setOpacity (1.0f); // an image is drawn at the current colour's alpha
+            g.drawImageAt (plate, meterWell.getSmallestIntegerContainer().getX(), meterWell.getSmallestIntegerContainer().getY());
+            g.setColour (juce::Colour (0x3d4a525c));
+            fillRounded (g, meterWell, 3.0f);
+        }
+        outline (meterWell, 3.0f, 1.0f, 0xff16181c);
+        outline (insetFloored (meterWell, 1.0f), 2.0f, 0.6f, 0x14ffffff);
+        g.setColour (juce::Colour (0xff1c2026));
+        fillRounded (g, face, 8.0f);
+        outline (face.reduced (0.4f), 7.6f, 0.85f, 0x1fffffff);
+    }
     g.setColour (juce::Colour (0xff0e1014));
     fillRounded (g, inner, 5.6f);
-    g.setColour (juce::Colour (0xb8000000));
-    g.drawRoundedRectangle (inner, 5.6f, 1.0f);
-    g.setColour (juce::Colour (0x0affffff));
-    g.drawRoundedRectangle (inner.reduced (0.9f), 4.7f, 0.55f);
+    outline (inner, 5.6f, 1.0f, 0xb8000000);
+    outline (inner.reduced (0.9f), 4.7f, 0.55f, 0x0affffff);
 }
 
 void BasicMasteringView::paintRowCaptions (juce::Graphics& g)
