@@ -13,6 +13,13 @@ using namespace vyrGui;
 
 namespace
 {
+// The sanitizer build, many times slower, checks fewer states and areas of the same kinds.
+#if VYR_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 double& clockMs()
 {
     static double now = 0.0;
@@ -155,21 +162,26 @@ TEST (MainViewRepaint, TheMotesRepaintsAddUpToAWholeRepaint)
     LoggedView f (3000.0 * 1000.0 + 123.0);
     auto& v = *f.view;
     auto shown = f.renderWhole();
-    const auto first = f.renderWhole();
-    for (int i = 0; i < 600; ++i)
+    const auto first = shown.createCopy();
+    // (The sanitizer build paints what five ticks asked for at once, as a busy window may.)
+    const int paintEvery = kSanitized ? 5 : 1;
+    for (int i = 1; i <= 600; ++i)
     {
         clockMs() += 50.0;
         v.tick();
-        if (! f.spy.asked.isEmpty())
-            f.paintRegion (shown, f.spy.asked);
+        if (i % paintEvery != 0 || f.spy.asked.isEmpty())
+            continue;
+        f.paintRegion (shown, f.spy.asked);
         f.spy.asked.clear();
     }
     const auto whole = f.renderWhole();
     const juce::Image::BitmapData s (shown, juce::Image::BitmapData::readOnly), w (whole, juce::Image::BitmapData::readOnly),
         a (first, juce::Image::BitmapData::readOnly);
+    // (The repaints lie in the motes' area: the test above holds them there.)
+    const auto motes = f.moteArea();
     int worst = 0, changed = 0, rim = 0;
-    for (int y = 0; y < whole.getHeight(); ++y)
-        for (int x = 0; x < whole.getWidth(); ++x)
+    for (int y = motes.getY(); y < motes.getBottom(); ++y)
+        for (int x = motes.getX(); x < motes.getRight(); ++x)
         {
             const int d = channelDifference (s.getPixelColour (x, y), w.getPixelColour (x, y));
             worst = std::max (worst, d);
@@ -204,7 +216,8 @@ TEST (MainViewRepaint, AnAreaPaintedAloneLooksAsInAWholePaint)
                                                  ringCell,
                                                  juce::Rectangle<int> (8, 8).withCentre (v.space.getBounds().getCentre().translated (0, -85)),
                                                  juce::Rectangle<int> (10, 10).withCentre (v.effectGauge.getPosition().translated (v.effectGauge.getWidth() / 2, 76)) };
-    for (size_t k = 0; k < hot.size() + 160; ++k)
+    const size_t anywhere = kSanitized ? 40 : 160;
+    for (size_t k = 0; k < hot.size() + anywhere; ++k)
     {
         juce::RectangleList<int> region;
         if (k < hot.size())
@@ -283,8 +296,8 @@ TEST (MainViewRepaint, TheWellsAndTheKnobTheMotesHideUnderAreOpaque)
         return seen > 1000 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "a disc of " << seen << " pixels";
     };
     auto set = [&proc] (const char* id, float normalised) { proc->apvts.getParameter (id)->setValueNotifyingHost (normalised); };
-    for (int theme = 0; theme < 6; ++theme)
-        for (float amount : { 0.0f, 0.5f, 1.0f })
+    for (int theme : kSanitized ? std::vector<int> { 0, 5 } : std::vector<int> { 0, 1, 2, 3, 4, 5 })
+        for (float amount : kSanitized ? std::vector<float> { 0.0f, 1.0f } : std::vector<float> { 0.0f, 0.5f, 1.0f })
         {
             SCOPED_TRACE (juce::String (theme) + " " + juce::String (amount));
             proc->themeIndex = theme;
