@@ -5,11 +5,11 @@
 // is shown in turn by real clicks, and the main thread's CPU time is read from /proc over a few
 // seconds of each, with the song playing and again with the transport stopped.
 //
-// vyr_standalone_cpu [--seconds=N] [--perf=DIR] [--full-chain=APP] [--edition=APP] [--full-chain-only]
+// vyr_standalone_cpu [--seconds=N] [--perf=DIR] [--only=full-chain|edition] [--full-chain=APP] [--edition=APP]
 //   --perf=DIR        also records where each view's time goes (perf record, software clock) into DIR.
+//   --only=APP-KIND   measures only the full chain's views or only the edition's (both by default).
 //   --full-chain=APP, --edition=APP
 //                     measure other builds of the two apps (an earlier build, to compare with).
-//   --full-chain-only measure only the full chain's app (half the time).
 #include "RunningApp.h"
 #include "StandaloneDriving.h"
 #include "XInput.h"
@@ -40,7 +40,7 @@ double seconds = 5.0;
 constexpr int kMetersAtRestMs = 12000;
 juce::File perfFolder;
 std::string fullChainApp = VYR_FULL_CHAIN_STANDALONE, editionApp = VYR_EDITION_STANDALONE;
-bool fullChainOnly = false;
+bool measureFullChainApp = true, measureEditionApp = true;
 
 // User and system time of a thread of a process, in seconds.
 double threadCpuSeconds (pid_t pid, pid_t tid)
@@ -276,15 +276,18 @@ int main (int argc, char** argv)
             seconds = juce::jmax (1.0, arg.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
         else if (arg.startsWith ("--perf="))
             perfFolder = juce::File::getCurrentWorkingDirectory().getChildFile (arg.fromFirstOccurrenceOf ("=", false, false));
+        else if (arg == "--only=full-chain" || arg == "--only=edition")
+        {
+            measureFullChainApp = arg == "--only=full-chain";
+            measureEditionApp = ! measureFullChainApp;
+        }
         else if (arg.startsWith ("--full-chain="))
             fullChainApp = arg.fromFirstOccurrenceOf ("=", false, false).toStdString();
         else if (arg.startsWith ("--edition="))
             editionApp = arg.fromFirstOccurrenceOf ("=", false, false).toStdString();
-        else if (arg == "--full-chain-only")
-            fullChainOnly = true;
         else
         {
-            std::fprintf (stderr, "usage: %s [--seconds=N] [--perf=DIR] [--full-chain=APP] [--edition=APP] [--full-chain-only]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--seconds=N] [--perf=DIR] [--only=full-chain|edition] [--full-chain=APP] [--edition=APP]\n", argv[0]);
             return 2;
         }
     }
@@ -304,8 +307,8 @@ int main (int argc, char** argv)
     noPrograms.createDirectory();
 
     std::printf ("| view | message thread, %% of a core |\n|---|---|\n");
-    const bool ok = measureFullChain (fullChainApp.c_str(), folder, noPrograms)
-                    && (fullChainOnly || measureEdition (editionApp.c_str(), folder, noPrograms));
+    const bool ok = (! measureFullChainApp || measureFullChain (fullChainApp.c_str(), folder, noPrograms))
+                    && (! measureEditionApp || measureEdition (editionApp.c_str(), folder, noPrograms));
     folder.deleteRecursively();
     return ok ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 # sound server's null sink. Prints a table of the main thread's share of one core per view, with
 # the song playing and with the transport stopped. Timing-dependent: not part of the test suite.
 #
-#   bench/standalone_cpu.sh [BUILD_DIR] [--seconds=N] [--perf=DIR] [--full-chain-only] ...
+#   bench/standalone_cpu.sh [BUILD_DIR] [--seconds=N] [--perf=DIR] [--only=full-chain|edition]
 #
 # BUILD_DIR (default build) is a Release tree configured with -DVYR_EXTRA_PRODUCTS=0. Needs
 # xvfb-run, openbox, pulseaudio (with pactl) and ALSA's PulseAudio plug-in (libasound2-plugins).

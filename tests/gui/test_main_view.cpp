@@ -908,7 +908,7 @@ TEST (MainView, TimerRepaintsOnlyWhatChanged)
         v.addAndMakeVisible (*p);
     }
     overTray.setBounds (v.layout.tray.withHeight (40));
-    overChips.setBounds (v.styleChips[0].getBounds());
+    overChips.setBounds (v.mediumChips[0].getBounds());
     sentinel.setBounds (v.getLocalBounds().removeFromBottom (4).removeFromRight (4));
     auto reset = [&] { overTray.paints = overChips.paints = sentinel.paints = 0; };
     Desk desk (v);

@@ -241,8 +241,11 @@ void HardwareKnob::paint (juce::Graphics& g)
     const float p = (float) slider.valueToProportionOfLength (slider.getValue());
     const float A = 270.0f * p - 135.0f;
 
-    // A dial too small to have a ring draws only its texts.
-    if (R > 0.0f)
+    // A dial too small to have a ring draws only its texts. The dial is drawn only when the
+    // repaint reaches it: its ring, the selector's collar, or the face's shadow (blurred by at most
+    // max(0.58 F, 8) and offset by at most 0.32 F).
+    const float dialReach = juce::jmax (R + 7.0f, 1.32f * F + juce::jmax (0.58f * F, 8.0f) + 2.0f);
+    if (R > 0.0f && vyrClipReachesCircle (g, c.x, c.y, dialReach, 0.0f))
     {
         paintShadow (g, c, F);
         if (selector)
@@ -408,6 +411,8 @@ void HardwareKnob::paintStepLabels (juce::Graphics& g, juce::Point<float> c, flo
     {
         const auto at = polar (c, R + (big ? 12.0f : 13.0f), -135.0f + 270.0f * (float) i / (float) juce::jmax (n - 1, 1));
         const juce::Rectangle<int> box ((int) at.x - bw / 2, (int) at.y - bh / 2, bw, bh);
+        if (! g.clipRegionIntersects (box.expanded (2)))
+            continue;
         g.setColour (i == current ? vyrLighten (colour, 1.0f / 1.15f) : white (0x9e));
         g.drawText (stepLabels[i], box, juce::Justification::centred, false);
     }
@@ -421,13 +426,21 @@ void HardwareKnob::paintTexts (juce::Graphics& g) const
     if (stepLabels.isEmpty())
     {
         const int h = size < 40 ? 12 : 14;
-        g.setFont (juce::Font (size < 40 ? 10.0f : 12.0f, juce::Font::bold));
-        g.setColour (selector || light ? Colour (0xc72e2a27) : white (0xe0));
-        g.drawText (valueText(), juce::Rectangle<int> (0, Y, W, h), juce::Justification::centred, false);
+        if (g.clipRegionIntersects ({ 0, Y - 2, W, h + 4 }))
+        {
+            g.setFont (juce::Font (size < 40 ? 10.0f : 12.0f, juce::Font::bold));
+            g.setColour (selector || light ? Colour (0xc72e2a27) : white (0xe0));
+            g.drawText (valueText(), juce::Rectangle<int> (0, Y, W, h), juce::Justification::centred, false);
+        }
         nameTop = Y + h;
     }
 
     const bool big = size >= 100;
+    const int nameH = big ? 16 : 12;
+    if (captionLimit < nameTop + nameH)
+        nameTop = std::max (0, captionLimit - nameH);
+    if (! g.clipRegionIntersects ({ 0, nameTop - 2, W, nameH + 4 }))
+        return;
     juce::Font font (big ? 12.0f : (size >= 40 ? 10.0f : 9.0f), juce::Font::plain);
     if (big)
         font = font.withExtraKerningFactor (0.18f);
@@ -438,8 +451,5 @@ void HardwareKnob::paintTexts (juce::Graphics& g) const
         g.setColour (light ? colour.darker (0.35f) : vyrLighten (colour, 1.0f / 1.3f));
     else
         g.setColour (light ? Colour (0xb22e2a27) : Colour (0xffb4bcc6));
-    const int nameH = big ? 16 : 12;
-    if (captionLimit < nameTop + nameH)
-        nameTop = std::max (0, captionLimit - nameH);
     g.drawText (label.toUpperCase(), juce::Rectangle<int> (0, nameTop, W, nameH), juce::Justification::centred, false);
 }

@@ -240,6 +240,14 @@ juce::Rectangle<int> MasterEffectGauge::titleBounds() const
     return { (getWidth() - textW) / 2, 8, textW, 18 };
 }
 
+juce::Rectangle<float> MasterEffectGauge::opaqueDisc() const
+{
+    // The knob's photograph (or its opaque stand-in) fills the whole disc, turned or not; the
+    // disc's last pixel is antialiased.
+    const float cx = (float) (columnX (getWidth()) + 128), r = 0.5f * kDiscSize - 1.5f;
+    return { cx - r, kCentreY - r, 2.0f * r, 2.0f * r };
+}
+
 void MasterEffectGauge::paint (juce::Graphics& g)
 {
     const int W = getWidth(), H = getHeight();
@@ -249,21 +257,31 @@ void MasterEffectGauge::paint (juce::Graphics& g)
     lastPaintedEffect = v;
     const auto A = gaugeAccent (lastPaintedTheme);
 
-    g.setColour (white (0xd9));
-    g.setFont (titleFont());
-    g.drawText (kTitle, juce::Rectangle<int> (0, 8, W, 18), juce::Justification::centred, true);
-
-    g.setColour (A.interpolatedWith (juce::Colours::white, 0.38f));
-    g.setFont (juce::Font (12.0f, juce::Font::plain));
-    g.drawText (readoutText (v), juce::Rectangle<int> (0, 28, W, 16), juce::Justification::centred, true);
+    // Each part is drawn only when the repaint reaches it (a repaint of the stage beneath the
+    // gauge may touch only a corner of it).
+    if (g.clipRegionIntersects ({ 0, 8, W, 18 }))
+    {
+        g.setColour (white (0xd9));
+        g.setFont (titleFont());
+        g.drawText (kTitle, juce::Rectangle<int> (0, 8, W, 18), juce::Justification::centred, true);
+    }
+    if (g.clipRegionIntersects ({ 0, 28, W, 16 }))
+    {
+        g.setColour (A.interpolatedWith (juce::Colours::white, 0.38f));
+        g.setFont (juce::Font (12.0f, juce::Font::plain));
+        g.drawText (readoutText (v), juce::Rectangle<int> (0, 28, W, 16), juce::Justification::centred, true);
+    }
 
     paintScale (g, cx, v, A);
-    paintKnob (g, cx, v);
+    if (vyrClipReachesCircle (g, cx, kCentreY, 0.5f * kDiscSize + 1.0f, 0.0f))
+        paintKnob (g, cx, v);
 
     const auto D = scaled (A, 0.549451f);
     for (auto* b : { &nudgeDown, &nudgeUp })
     {
         const auto r = b->getBounds().toFloat();
+        if (! vyrClipReaches (g, r.expanded (2.0f)))
+            continue;
         paintNudgeFace (g, r, A);
         g.setColour (D);
         g.setFont (juce::Font (12.0f, juce::Font::bold));
@@ -272,6 +290,8 @@ void MasterEffectGauge::paint (juce::Graphics& g)
     }
 
     const int T = nudgeUp.getBottom() + 4;
+    if (! g.clipRegionIntersects ({ 8, T, juce::jmax (W - 16, 0), juce::jmax (H - T, 14) - 2 }))
+        return;
     g.setColour (white (0x73));
     g.setFont (juce::Font (9.0f, juce::Font::plain));
     g.drawFittedText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb1"
@@ -282,8 +302,12 @@ void MasterEffectGauge::paint (juce::Graphics& g)
 void MasterEffectGauge::paintScale (juce::Graphics& g, float cx, float percent, juce::Colour A) const
 {
     const juce::Point<float> c (cx, kCentreY);
+    if (! vyrClipReachesCircle (g, cx, kCentreY, 107.0f, 28.0f))
+        return; // the ticks (94.5..103.5), the zero mark (109..117) and the rings (to 118) lie in this band
     auto ring = [&] (float radius, float thickness, Colour colour)
     {
+        if (! vyrClipReachesCircle (g, c.x, c.y, radius, thickness))
+            return;
         g.setColour (colour);
         g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, thickness);
     };
@@ -296,6 +320,8 @@ void MasterEffectGauge::paintScale (juce::Graphics& g, float cx, float percent, 
     {
         const float a = 2.7f * (float) i - 135.0f;
         const juce::Line<float> tick (onScale (cx, 94.5f, a), onScale (cx, 103.5f, a));
+        if (! vyrClipReaches (g, juce::Rectangle<float> (tick.getStart(), tick.getEnd()).expanded (2.5f)))
+            continue;
         if (tickLit (i, percent))
         {
             g.setColour (A.withAlpha ((juce::uint8) 0x66));
@@ -323,6 +349,7 @@ void MasterEffectGauge::paintKnob (juce::Graphics& g, float cx, float percent) c
     const float n = (percent + 50.0f) / 100.0f - 0.5f;
     const float R = 270.0f * n;
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.setOpacity (1.0f); // the photograph is drawn at the current colour's alpha: whole
 
     {
         const juce::Graphics::ScopedSaveState still (g);

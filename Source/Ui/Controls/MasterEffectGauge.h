@@ -60,6 +60,8 @@ public:
     // Where the "MASTERING EFFECT" title's letters are, in the gauge's coordinates (texts painted
     // beside the gauge keep out of it).
     juce::Rectangle<int> titleBounds() const;
+    // The circle (bounds, own coordinates) every paint covers with opaque colour: the knob's disc.
+    juce::Rectangle<float> opaqueDisc() const;
     void resized() override;
 
     // The amount shown now, in percent (ridden, crossfading or the knob's own).

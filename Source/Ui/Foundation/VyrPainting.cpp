@@ -133,6 +133,30 @@ void enamelFace (Graphics& g, Rectangle<float> r, float radius, Colour top, Colo
 }
 }
 
+bool vyrClipReaches (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer());
+}
+
+bool vyrClipReachesCircle (juce::Graphics& g, float cx, float cy, float radius, float width)
+{
+    const float outer = radius + 0.5f * width + 1.0f;
+    if (! vyrClipReaches (g, { cx - outer, cy - outer, 2.0f * outer, 2.0f * outer }))
+        return false;
+    // Missed when the clip lies wholly outside the circle, or wholly inside a ring's hole.
+    const auto clip = g.getClipBounds().toFloat();
+    const juce::Point<float> nearest (juce::jlimit (clip.getX(), clip.getRight(), cx), juce::jlimit (clip.getY(), clip.getBottom(), cy));
+    if (nearest.getDistanceFrom ({ cx, cy }) > outer)
+        return false;
+    const float inner = radius - 0.5f * width - 1.0f;
+    if (width <= 0.0f || inner <= 0.0f)
+        return true;
+    for (auto p : { clip.getTopLeft(), clip.getTopRight(), clip.getBottomLeft(), clip.getBottomRight() })
+        if (p.getDistanceFrom ({ cx, cy }) >= inner)
+            return true;
+    return false;
+}
+
 juce::Colour vyrLighten (juce::Colour c, float keep) noexcept
 {
     auto f = [keep] (juce::uint8 v) { return (juce::uint8) (int) (255.0f - (255.0f - (float) v) * keep); };

@@ -46,6 +46,13 @@ void vyrPaintPanelScrew (juce::Graphics& g, float x, float y, float diameter, bo
 void vyrPaintHousingScrew (juce::Graphics& g, float x, float y);
 void vyrPaintVuScrew (juce::Graphics& g, float x, float y, bool bright);
 
+// Whether a repaint's clip region reaches an area (what it misses is not drawn: a painter skips
+// the work of building shapes there).
+bool vyrClipReaches (juce::Graphics& g, juce::Rectangle<float> area);
+// Whether it reaches a disc of a radius round a centre (width 0) or the ring a line `width` wide
+// draws on that circle.
+bool vyrClipReachesCircle (juce::Graphics& g, float cx, float cy, float radius, float width);
+
 // Colour helpers of the routines.
 // Each of red, green and blue moved towards white: v -> trunc(255 - (255 - v) * keep), alpha kept.
 juce::Colour vyrLighten (juce::Colour c, float keep) noexcept;

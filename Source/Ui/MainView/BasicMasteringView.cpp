@@ -346,6 +346,9 @@ void BasicMasteringView::resized()
     for (auto* c : std::initializer_list<juce::Component*> { &moodBox, &updateButton, &likeButton, &dislikeButton, &bypassButton,
                                                             &scaleDownButton, &scaleResetButton, &scaleUpButton, &infoButton })
         c->toFront (false);
+
+    // A new size repaints the whole view: the motes are tracked from what it draws.
+    rememberMotes();
 }
 
 void BasicMasteringView::layoutMixKnobs()

@@ -85,6 +85,9 @@ public:
     // One tick of the view's timer (tests call it directly).
     void tick() { timerCallback(); }
 
+    // What the view's own paint covers with opaque colour: all of it but the rounded corners.
+    juce::RectangleList<int> coveredArea() const;
+
     // Accent colour of the view for an identity index (anything outside 1..5 is the dark cyan).
     static juce::Colour accentFor (int themeIndex) noexcept;
 
@@ -97,6 +100,9 @@ public:
 
     // Glow of each mote at a clock time (seconds): five twinkle channels each swell one mote.
     static void moteGlow (double seconds, float (&glow)[kNumMotes]) noexcept;
+
+    // Clock of the motes and the feedback flashes, in milliseconds (tests install their own).
+    vyrMeter::ClockFn clock = &vyrMeter::systemClockMs;
 
     //==============================================================================
     std::function<void (float)> setWindowScale;
@@ -188,14 +194,13 @@ private:
     int hintRight (juce::Rectangle<int> band, int x0) const;
     juce::Rectangle<int> moteArea() const;
 
-    // What the painted chips and texts show; the timer repaints when any of it moved.
+    // What the painted chips and texts show; the timer repaints each of them when it moved.
     struct ShownState
     {
         int style = -1, medium = -1, live = -1, mood = -1, letter = 0, variants = -1, theme = -1;
         bool updateLit = false, yesLit = false, noLit = false, bypassLit = false, playing = false;
         bool fileLoaded = false;
         juce::String hint, fileName;
-        bool operator== (const ShownState&) const;
     };
     ShownState currentShownState() const;
     ShownState lastShown;
@@ -205,14 +210,26 @@ private:
     void syncTrayWithChain();
     std::uint32_t shownEnabledMask = 0xffffffffu;
     std::int32_t shownOrder[13] {};
-    // Where each mote was last painted: quarter pixels and glow steps.
+    void repaintChangedMotes();
+    // Where the hint line goes (its row beside the stage's controls); empty when none is painted.
+    juce::Rectangle<int> hintBounds() const;
+    // Where a mote is drawn at a clock time (area: the motes' area), its glow and its look quantised
+    // to what the pixels show.
     struct MoteKey
     {
         int x = INT_MIN, y = 0, glow = 0;
         bool operator== (const MoteKey& o) const noexcept { return x == o.x && y == o.y && glow == o.glow; }
     };
+    MoteKey moteKey (int index, juce::Rectangle<int> area, double phase, float glow) const noexcept;
+    juce::Point<float> motePosition (int index, juce::Rectangle<int> area, double phase) const noexcept;
+    // The pixels a mote drawn with that key may touch.
+    juce::Rectangle<int> moteBox (int index, const MoteKey&) const noexcept;
+    // True when a child paints the area over with opaque colour (the polar controls' wells, the
+    // gauge's knob), so nothing beneath it shows.
+    bool hiddenByChild (juce::Rectangle<int> area) const;
+    // What each mote looked like when the timer last asked for it to be painted.
     MoteKey lastMoteKey[kNumMotes];
-    static constexpr int kMaxMoteAreas = 3;
+    void rememberMotes();
 
     bool standalone() const noexcept;
     bool timerMayRepaint() const;

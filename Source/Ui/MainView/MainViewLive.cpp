@@ -9,8 +9,6 @@ namespace
 {
 constexpr double kFeedbackHoldMs = 2000.0;
 
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
 float normalisedOr (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float fallback)
 {
     if (auto* p = tree.getParameter (id))
@@ -41,7 +39,7 @@ void BasicMasteringView::showMessage (const juce::String& text, double holdMs)
 {
     recipeHint = lastFileMessage = text;
     feedbackKind = 0;
-    feedbackUntilMs = holdMs > 0.0 ? nowMs() + holdMs : 0.0;
+    feedbackUntilMs = holdMs > 0.0 ? clock() + holdMs : 0.0;
     repaint();
 }
 
@@ -123,7 +121,7 @@ void BasicMasteringView::likeClicked()
     processor.markLiveThumbs (true);
     recipeHint = "Yes - keep this recipe (Update makes it ')";
     feedbackKind = 1;
-    feedbackUntilMs = nowMs() + kFeedbackHoldMs;
+    feedbackUntilMs = clock() + kFeedbackHoldMs;
     repaint();
 }
 
@@ -132,7 +130,7 @@ void BasicMasteringView::dislikeClicked()
     const int r = processor.markLiveThumbs (false);
     recipeHint = r == 2 ? "No - new mood now. Update freezes as ''" : "No - nothing else fits this imprint";
     feedbackKind = 2;
-    feedbackUntilMs = nowMs() + kFeedbackHoldMs;
+    feedbackUntilMs = clock() + kFeedbackHoldMs;
     quarn.readParams();
     quarn.repaint();
     space.readParams();
@@ -234,7 +232,7 @@ void BasicMasteringView::updateClicked()
     recipeHint = "Update  " + juce::String::charToString ((juce::juce_wchar) ch) + primes (R.variant.load())
                  + "  -  next pass plays this, not stock";
     feedbackKind = 0;
-    feedbackUntilMs = nowMs() + kFeedbackHoldMs;
+    feedbackUntilMs = clock() + kFeedbackHoldMs;
     quarn.readParams();
     quarn.repaint();
     space.readParams();
@@ -325,7 +323,7 @@ void BasicMasteringView::timerCallback()
                        + juce::String::fromUTF8 (status);
         }
 
-        if (feedbackUntilMs <= 0.0 || nowMs() >= feedbackUntilMs)
+        if (feedbackUntilMs <= 0.0 || clock() >= feedbackUntilMs)
         {
             feedbackUntilMs = 0.0;
             feedbackKind = 0;

@@ -38,14 +38,29 @@ juce::Rectangle<float> insetFloored (juce::Rectangle<float> r, float d)
 // rounding show.
 bool repaintTouchesCorners (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
-    const auto clip = g.getClipBounds().toFloat();
     const float c = radius + 1.0f;
     const juce::Rectangle<float> corners[4] = { { r.getX(), r.getY(), c, c }, { r.getRight() - c, r.getY(), c, c },
                                                 { r.getX(), r.getBottom() - c, c, c }, { r.getRight() - c, r.getBottom() - c, c, c } };
     for (const auto& corner : corners)
-        if (corner.intersects (clip))
+        if (vyrClipReaches (g, corner))
             return true;
     return false;
+}
+
+// Whether the repaint's clip reaches the band along a rectangle's edges where an outline of that
+// corner radius and line width lies (repaints inside a panel leave its outline alone).
+bool repaintTouchesOutline (juce::Graphics& g, juce::Rectangle<float> r, float radius, float width)
+{
+    const float reach = radius + width + 1.0f;
+    const auto outer = r.expanded (reach);
+    if (! vyrClipReaches (g, outer))
+        return false;
+    const auto inner = r.reduced (reach);
+    if (inner.isEmpty())
+        return true;
+    return vyrClipReaches (g, outer.withBottom (inner.getY())) || vyrClipReaches (g, outer.withTop (inner.getBottom()))
+           || vyrClipReaches (g, { outer.getX(), inner.getY(), inner.getX() - outer.getX(), inner.getHeight() })
+           || vyrClipReaches (g, { inner.getRight(), inner.getY(), outer.getRight() - inner.getRight(), inner.getHeight() });
 }
 
 // Fills a rounded rectangle with the current colour or gradient. A repaint whose clip keeps clear of
@@ -77,6 +92,8 @@ void clipRounded (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 // chip is lit, and its caption.
 void paintChip (juce::Graphics& g, juce::Rectangle<int> bounds, bool on, const juce::String& text, juce::Colour K, bool warm)
 {
+    if (! g.clipRegionIntersects (bounds.expanded (1))) // the enamel's outline reaches past the bounds
+        return;
     const auto r = bounds.toFloat();
     vyrDrawEnamelButton (g, r, on, K, false, false);
     const float radius = std::max (0.4f, std::min (0.38f * r.getHeight(), 6.0f) - 0.5f);
@@ -107,6 +124,8 @@ void paintChip (juce::Graphics& g, juce::Rectangle<int> bounds, bool on, const j
 // Bypass and the file buttons: an enamel face in the view's accent and a white or pale caption.
 void paintButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool on, const juce::String& text, juce::Colour accent)
 {
+    if (! g.clipRegionIntersects (bounds.expanded (1))) // the enamel's outline reaches past the bounds
+        return;
     vyrDrawEnamelButton (g, bounds.toFloat(), on, accent, false, false);
     g.setColour (on ? paleInkOf (accent) : juce::Colour (0xe6ffffff));
     g.setFont (boldFont (11.0f));
@@ -145,14 +164,6 @@ const juce::Image& coveringImage (BasicMasteringView::ScaledPhoto& cache, const 
 }
 
 //==============================================================================
-bool BasicMasteringView::ShownState::operator== (const ShownState& o) const
-{
-    return style == o.style && medium == o.medium && live == o.live && mood == o.mood && letter == o.letter
-           && variants == o.variants && theme == o.theme && updateLit == o.updateLit && yesLit == o.yesLit && noLit == o.noLit
-           && bypassLit == o.bypassLit && playing == o.playing && fileLoaded == o.fileLoaded && hint == o.hint
-           && fileName == o.fileName;
-}
-
 BasicMasteringView::ShownState BasicMasteringView::currentShownState() const
 {
     ShownState s;
@@ -165,7 +176,7 @@ BasicMasteringView::ShownState BasicMasteringView::currentShownState() const
     s.variants = record.variant.load (std::memory_order_acquire);
     s.updateLit = record.userEdited.load();
     s.theme = processor.themeIndex.load (std::memory_order_acquire);
-    const bool flash = feedbackUntilMs > 0.0 && juce::Time::getMillisecondCounterHiRes() < feedbackUntilMs;
+    const bool flash = feedbackUntilMs > 0.0 && clock() < feedbackUntilMs;
     s.yesLit = flash && feedbackKind == 1;
     s.noLit = flash && feedbackKind == 2;
     s.bypassLit = bypassOn();
@@ -184,73 +195,130 @@ bool BasicMasteringView::timerMayRepaint() const
 void BasicMasteringView::repaintChanged()
 {
     if (! timerMayRepaint())
-        return;
-
-    // Chips, captions, the hint and the file row repaint when what they show moved.
-    const auto shown = currentShownState();
-    if (! (shown == lastShown))
     {
-        lastShown = shown;
-        repaint (headerArea);
-        repaint (layout.liveChips[0].getUnion (layout.no).withLeft (stageArea.getX()).withRight (stageArea.getRight()));
-        if (standalone())
-            repaint (0, 0, getWidth(), headerArea.getY());
+        // Whatever shows the view again paints it whole; the motes are then tracked afresh.
+        for (auto& key : lastMoteKey)
+            key = {};
+        return;
     }
 
-    // Each mote repaints only when its position (to a quarter of a pixel) or its glow moved. The
-    // changed areas are merged down to a few rectangles, which keeps the repaint region simple for
-    // the renderer without repainting the stage between distant motes.
-    const auto area = moteArea();
-    if (area.getWidth() < 8 || area.getHeight() < 8)
+    // Each chip, caption and text repaints only when what it shows moved.
+    const auto shown = currentShownState();
+    const auto was = lastShown;
+    lastShown = shown;
+    if (shown.theme != was.theme)
+    {
+        repaint(); // the accent of every chip, button and caption
+        rememberMotes();
         return;
-    const double t = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    }
+    auto row = [] (const juce::Component& first, const juce::Component& last) { return first.getBounds().getUnion (last.getBounds()); };
+    if (shown.style != was.style || shown.mood != was.mood || shown.letter != was.letter || shown.variants != was.variants)
+        repaint (row (styleChips[0], moodNameArea));
+    if (shown.medium != was.medium)
+        repaint (row (mediumChips[0], mediumChips[7]));
+    if (shown.live != was.live)
+        repaint (row (liveChips[0], liveChips[2]));
+    if (shown.updateLit != was.updateLit || shown.letter != was.letter)
+        repaint (updateButton.getBounds());
+    if (shown.yesLit != was.yesLit)
+        repaint (likeButton.getBounds());
+    if (shown.noLit != was.noLit)
+        repaint (dislikeButton.getBounds());
+    if (shown.bypassLit != was.bypassLit)
+        repaint (bypassButton.getBounds());
+    if (shown.hint != was.hint)
+        repaint (hintBounds().getUnion (hintArea));
+    if (standalone())
+    {
+        if (shown.playing != was.playing)
+            repaint (playButton.getBounds());
+        // The drop zone shows the loaded file, or a file message while the hint carries it.
+        if (shown.fileLoaded != was.fileLoaded || shown.fileName != was.fileName || shown.hint != was.hint)
+            repaint (0, 0, getWidth(), headerArea.getY());
+    }
+    repaintChangedMotes();
+}
+
+//==============================================================================
+juce::Point<float> BasicMasteringView::motePosition (int i, juce::Rectangle<int> area, double phase) const noexcept
+{
+    const auto& m = motes[i];
+    const double fx = m.x + 0.045 * m.speed * phase, fy = m.y + 0.018 * m.speed * phase;
+    return { area.getX() + (float) (fx - std::floor (fx)) * area.getWidth(), area.getY() + (float) (fy - std::floor (fy)) * area.getHeight() };
+}
+
+BasicMasteringView::MoteKey BasicMasteringView::moteKey (int i, juce::Rectangle<int> area, double phase, float glow) const noexcept
+{
+    // Eighths of a pixel and 64 steps of glow: a mote's pixels change by a level or two between
+    // two neighbouring keys.
+    const auto c = motePosition (i, area, phase);
+    return { (int) std::lround (c.x * 8.0f), (int) std::lround (c.y * 8.0f), (int) std::lround (glow * 64.0f) };
+}
+
+juce::Rectangle<int> BasicMasteringView::moteBox (int i, const MoteKey& key) const noexcept
+{
+    if (key.x == INT_MIN)
+        return {};
+    const float g = (float) (key.glow + 1) / 64.0f;
+    const float r = std::max (motes[i].size * (1.0f + 0.3f * g), 0.5f + 0.42f * g) + 1.5f; // antialiasing, rounding
+    return juce::Rectangle<float> ((float) key.x / 8.0f - r, (float) key.y / 8.0f - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer();
+}
+
+bool BasicMasteringView::hiddenByChild (juce::Rectangle<int> area) const
+{
+    auto covers = [&area] (const juce::Component& child, juce::Rectangle<float> disc)
+    {
+        if (! child.isVisible() || disc.isEmpty())
+            return false;
+        const auto c = disc.getCentre() + child.getPosition().toFloat();
+        const float r2 = 0.25f * disc.getWidth() * disc.getWidth();
+        const auto a = area.toFloat();
+        for (auto p : { a.getTopLeft(), a.getTopRight(), a.getBottomLeft(), a.getBottomRight() })
+            if (p.getDistanceSquaredFrom (c) > r2)
+                return false;
+        return true;
+    };
+    return covers (quarn, quarn.opaqueDisc()) || covers (space, space.opaqueDisc()) || covers (effectGauge, effectGauge.opaqueDisc());
+}
+
+void BasicMasteringView::rememberMotes()
+{
+    const auto area = moteArea();
+    const double t = clock() * 0.001;
     const double phase = std::fmod (t / 450.0, 1.0);
     float glow[kNumMotes];
     moteGlow (t, glow);
-    juce::Rectangle<int> changed[kNumMotes];
-    int numChanged = 0;
+    for (int i = 0; i < kNumMotes; ++i)
+        lastMoteKey[i] = moteKey (i, area, phase, glow[i]);
+}
+
+void BasicMasteringView::repaintChangedMotes()
+{
+    // A mote repaints only where it was and where it is, and only when its pixels change: its
+    // position moved by an eighth of a pixel or its glow by a step. Nothing repaints where a child
+    // covers it opaquely.
+    const auto area = moteArea();
+    if (area.getWidth() < 8 || area.getHeight() < 8)
+        return;
+    const double t = clock() * 0.001;
+    const double phase = std::fmod (t / 450.0, 1.0);
+    float glow[kNumMotes];
+    moteGlow (t, glow);
     for (int i = 0; i < kNumMotes; ++i)
     {
-        const auto& m = motes[i];
-        const double fx = m.x + 0.045 * m.speed * phase, fy = m.y + 0.018 * m.speed * phase;
-        const float cx = area.getX() + (float) (fx - std::floor (fx)) * area.getWidth();
-        const float cy = area.getY() + (float) (fy - std::floor (fy)) * area.getHeight();
-        const MoteKey key { (int) std::lround (cx * 4.0f), (int) std::lround (cy * 4.0f), (int) std::lround (glow[i] * 64.0f) };
+        const auto key = moteKey (i, area, phase, glow[i]);
         if (key == lastMoteKey[i])
             continue;
-        // Both the old and the new place of the mote.
-        const float r = m.size * 1.3f + 2.0f;
-        auto box = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer();
-        if (lastMoteKey[i].x != INT_MIN)
-            box = box.getUnion (box.withCentre ({ lastMoteKey[i].x / 4, lastMoteKey[i].y / 4 }));
+        // Where it was and where it is (apart when it wrapped round an edge of the area).
+        for (auto box : { moteBox (i, lastMoteKey[i]), moteBox (i, key) })
+        {
+            box = box.getIntersection (area);
+            if (! box.isEmpty() && ! hiddenByChild (box))
+                repaint (box);
+        }
         lastMoteKey[i] = key;
-        changed[numChanged++] = box.getIntersection (area);
     }
-    // Neighbours are merged first: joining the two areas whose union adds the least new area keeps
-    // the repainted pixels small while the clip region stays a few rectangles.
-    while (numChanged > kMaxMoteAreas)
-    {
-        int bestA = 0, bestB = 1;
-        long long bestCost = LLONG_MAX;
-        for (int a = 0; a < numChanged; ++a)
-            for (int b = a + 1; b < numChanged; ++b)
-            {
-                const auto u = changed[a].getUnion (changed[b]);
-                const long long cost = (long long) u.getWidth() * u.getHeight()
-                                       - (long long) changed[a].getWidth() * changed[a].getHeight()
-                                       - (long long) changed[b].getWidth() * changed[b].getHeight();
-                if (cost < bestCost)
-                {
-                    bestCost = cost;
-                    bestA = a;
-                    bestB = b;
-                }
-            }
-        changed[bestA] = changed[bestA].getUnion (changed[bestB]);
-        changed[bestB] = changed[--numChanged];
-    }
-    for (int i = 0; i < numChanged; ++i)
-        repaint (changed[i]);
 }
 
 //==============================================================================
@@ -290,11 +358,13 @@ juce::Rectangle<int> BasicMasteringView::moteArea() const
 void BasicMasteringView::paint (juce::Graphics& g)
 {
     const auto accent = accentFor (processor.themeIndex.load (std::memory_order_acquire));
+    // Each step draws only when the repaint reaches it: the timer's repaints are small.
     paintWindow (g);
     infoButton.accent = accent; // no repaint: the button paints with it next time
-    paintHeader (g, accent);
+    if (g.clipRegionIntersects (headerArea.expanded (1)))
+        paintHeader (g, accent);
     paintStage (g);
-    paintMotes (g, juce::Time::getMillisecondCounterHiRes() * 0.001);
+    paintMotes (g, clock() * 0.001);
     paintMeterWell (g);
     paintRowCaptions (g);
     paintSeparator (g);
@@ -304,13 +374,24 @@ void BasicMasteringView::paint (juce::Graphics& g)
     paintRecipeHint (g);
 }
 
+juce::RectangleList<int> BasicMasteringView::coveredArea() const
+{
+    // The window's opaque gradient fills the whole rounded rectangle (corner radius 10).
+    juce::RectangleList<int> area (getLocalBounds().reduced (10, 0));
+    area.addWithoutMerging (getLocalBounds().reduced (0, 10));
+    return area;
+}
+
 void BasicMasteringView::paintWindow (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff24272d), 0.0f, 0.0f, juce::Colour (0xff101216), 0.0f, H, false));
     fillRounded (g, { 0.0f, 0.0f, W, H }, 10.0f);
+    const juce::Rectangle<float> outline (0.5f, 0.5f, std::max (W - 1.0f, 0.0f), std::max (H - 1.0f, 0.0f));
+    if (! repaintTouchesOutline (g, outline, 10.0f, 1.0f))
+        return;
     g.setColour (juce::Colour (0x1affffff));
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (W - 1.0f, 0.0f), std::max (H - 1.0f, 0.0f), 10.0f, 1.0f);
+    g.drawRoundedRectangle (outline, 10.0f, 1.0f);
 }
 
 void BasicMasteringView::paintHeader (juce::Graphics& g, juce::Colour)
@@ -331,8 +412,10 @@ void BasicMasteringView::paintHeader (juce::Graphics& g, juce::Colour)
     g.fillRoundedRectangle (h.getX() + 12.0f, h.getY() + 1.0f, std::max (0.0f, h.getWidth() - 24.0f), 1.15f, 0.5f);
 
     const auto lockup = vyrHeader::makeHeaderLockup (inner);
-    paintTitle (g, lockup);
-    paintBadge (g, lockup.badge);
+    if (vyrClipReaches (g, inner.withWidth (std::max (0.0f, lockup.subX - inner.getX()))))
+        paintTitle (g, lockup);
+    if (vyrClipReaches (g, lockup.badge.expanded (3.0f)))
+        paintBadge (g, lockup.badge);
     g.setColour (juce::Colour (0xffc8cdd6));
     g.setFont (lockup.subFont);
     g.drawSingleLineText ("Kaldun", juce::roundToInt (lockup.subX), juce::roundToInt (lockup.titleY - 1.0f));
@@ -392,7 +475,7 @@ void BasicMasteringView::paintStage (juce::Graphics& g)
         const int left = std::min (stage.getX(), right);
         stage = { left, stage.getY(), right - left, stage.getHeight() };
     }
-    if (stage.getWidth() < 16 || stage.getHeight() < 16)
+    if (stage.getWidth() < 16 || stage.getHeight() < 16 || ! g.clipRegionIntersects (stage.expanded (1)))
         return;
 
     const auto s = stage.toFloat();
@@ -405,14 +488,19 @@ void BasicMasteringView::paintStage (juce::Graphics& g)
     g.setOpacity (1.0f);
     g.setColour (juce::Colour (0x29101216));
     fillRounded (g, s, 10.0f);
-    g.setColour (juce::Colour (0x14ffffff));
-    g.drawRoundedRectangle (s.reduced (0.5f), 10.0f, 1.0f);
+    if (repaintTouchesOutline (g, s.reduced (0.5f), 10.0f, 1.0f))
+    {
+        g.setColour (juce::Colour (0x14ffffff));
+        g.drawRoundedRectangle (s.reduced (0.5f), 10.0f, 1.0f);
+    }
 }
 
 void BasicMasteringView::paintMotes (juce::Graphics& g, double t)
 {
     const auto area = moteArea();
     if (area.getWidth() < 8 || area.getHeight() < 8)
+        return;
+    if (! g.clipRegionIntersects (area))
         return;
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (area);
@@ -422,9 +510,11 @@ void BasicMasteringView::paintMotes (juce::Graphics& g, double t)
     for (int i = 0; i < kNumMotes; ++i)
     {
         const auto& m = motes[i];
-        const double fx = m.x + 0.045 * m.speed * phase, fy = m.y + 0.018 * m.speed * phase;
-        const float cx = area.getX() + (float) (fx - std::floor (fx)) * area.getWidth();
-        const float cy = area.getY() + (float) (fy - std::floor (fy)) * area.getHeight();
+        const auto [cx, cy] = motePosition (i, area, phase);
+        // Only the motes the repaint reaches are drawn.
+        const float reach = std::max (m.size * (1.0f + 0.3f * glow[i]), 0.5f + 0.42f * glow[i]) + 1.0f;
+        if (! vyrClipReaches (g, { cx - reach, cy - reach, 2.0f * reach, 2.0f * reach }))
+            continue;
         const float a = std::min (m.alpha + 0.26f * glow[i], 0.58f);
         g.setColour (juce::Colour ((juce::uint8) 0xcd, (juce::uint8) 0xd6, (juce::uint8) 0xe2, (juce::uint8) juce::roundToInt (a * 255.0f)));
         const float r = m.size * (1.0f + 0.3f * glow[i]);
@@ -440,38 +530,48 @@ void BasicMasteringView::paintMotes (juce::Graphics& g, double t)
 
 void BasicMasteringView::paintMeterWell (juce::Graphics& g)
 {
-    if (meterWell.getWidth() < 8.0f || meterWell.getHeight() < 8.0f)
+    if (meterWell.getWidth() < 8.0f || meterWell.getHeight() < 8.0f || ! vyrClipReaches (g, meterWell.expanded (1.0f)))
         return;
+    // Outlines are stroked only where the repaint reaches them.
+    auto outline = [&g] (juce::Rectangle<float> r, float radius, float width, juce::uint32 colour)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        clipRounded (g, meterWell, 3.0f);
-        const auto& plate = coveringImage (platePhoto, art->meterPlate, meterWell, true);
-        g.drawImageAt (plate, meterWell.getSmallestIntegerContainer().getX(), meterWell.getSmallestIntegerContainer().getY());
-        g.setColour (juce::Colour (0x3d4a525c));
-        fillRounded (g, meterWell, 3.0f);
-    }
-    g.setColour (juce::Colour (0xff16181c));
-    g.drawRoundedRectangle (meterWell, 3.0f, 1.0f);
-    g.setColour (juce::Colour (0x14ffffff));
-    g.drawRoundedRectangle (insetFloored (meterWell, 1.0f), 2.0f, 0.6f);
-
+        if (! repaintTouchesOutline (g, r, radius, width))
+            return;
+        g.setColour (juce::Colour (colour));
+        g.drawRoundedRectangle (r, radius, width);
+    };
     auto face = insetFloored (meterWell, 30.0f);
     if (face.getWidth() >= 8.0f && face.getHeight() >= 8.0f)
     {
         const float w = std::min (face.getWidth(), 120.0f);
         face = face.withX (face.getX() + (face.getWidth() - w) / 2.0f).withWidth (w);
     }
-    g.setColour (juce::Colour (0xff1c2026));
-    fillRounded (g, face, 8.0f);
-    g.setColour (juce::Colour (0x1fffffff));
-    g.drawRoundedRectangle (face.reduced (0.4f), 7.6f, 0.85f);
     const auto inner = insetFloored (face, 3.0f);
+
+    // The meters' repaints lie on the inner face, whose opaque fill hides the plate and the face
+    // (all of it but its rounded corners; a pixel in from its edges).
+    const auto clip = g.getClipBounds().toFloat();
+    if (! inner.reduced (1.0f, 5.6f).contains (clip) && ! inner.reduced (5.6f, 1.0f).contains (clip))
+    {
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            clipRounded (g, meterWell, 3.0f);
+            const auto& plate = coveringImage (platePhoto, art->meterPlate, meterWell, true);
+            g.setOpacity (1.0f); // an image is drawn at the current colour's alpha
+            g.drawImageAt (plate, meterWell.getSmallestIntegerContainer().getX(), meterWell.getSmallestIntegerContainer().getY());
+            g.setColour (juce::Colour (0x3d4a525c));
+            fillRounded (g, meterWell, 3.0f);
+        }
+        outline (meterWell, 3.0f, 1.0f, 0xff16181c);
+        outline (insetFloored (meterWell, 1.0f), 2.0f, 0.6f, 0x14ffffff);
+        g.setColour (juce::Colour (0xff1c2026));
+        fillRounded (g, face, 8.0f);
+        outline (face.reduced (0.4f), 7.6f, 0.85f, 0x1fffffff);
+    }
     g.setColour (juce::Colour (0xff0e1014));
     fillRounded (g, inner, 5.6f);
-    g.setColour (juce::Colour (0xb8000000));
-    g.drawRoundedRectangle (inner, 5.6f, 1.0f);
-    g.setColour (juce::Colour (0x0affffff));
-    g.drawRoundedRectangle (inner.reduced (0.9f), 4.7f, 0.55f);
+    outline (inner, 5.6f, 1.0f, 0xb8000000);
+    outline (inner.reduced (0.9f), 4.7f, 0.55f, 0x0affffff);
 }
 
 void BasicMasteringView::paintRowCaptions (juce::Graphics& g)
@@ -479,6 +579,8 @@ void BasicMasteringView::paintRowCaptions (juce::Graphics& g)
     g.setFont (boldFont (8.5f).withExtraKerningFactor (0.12f));
     auto caption = [&g] (const char* text, juce::uint32 base, juce::Rectangle<int> r)
     {
+        if (! g.clipRegionIntersects (r))
+            return;
         g.setColour (juce::Colour (base).withSaturation (0.64f).withBrightness (0.9f).withAlpha ((juce::uint8) 0xf0));
         g.drawText (text, r, juce::Justification::centredLeft, false);
     };
@@ -505,6 +607,8 @@ void BasicMasteringView::paintDropZone (juce::Graphics& g, juce::Colour accent)
 {
     const float y = (float) loadButton.getY() - 2.0f;
     const juce::Rectangle<float> zone (16.0f, y, std::max (0.0f, (float) getWidth() - 32.0f), 36.0f);
+    if (! vyrClipReaches (g, zone.expanded (1.0f)))
+        return;
     g.setColour (fileDragHover ? accent.withAlpha ((juce::uint8) 0x2e) : juce::Colour (0x47000000));
     g.fillRoundedRectangle (zone, 8.0f);
     g.setColour (fileDragHover ? juce::Colour (0x59ffffff) : juce::Colour (0x1affffff));
@@ -523,6 +627,8 @@ void BasicMasteringView::paintDropZone (juce::Graphics& g, juce::Colour accent)
 void BasicMasteringView::paintTrayCaptions (juce::Graphics& g)
 {
     const int y = layout.tray.getY() - 14;
+    if (! g.clipRegionIntersects ({ 16, y, 554, 12 }))
+        return;
     g.setColour (juce::Colour (0xffb4bcc6));
     g.setFont (juce::Font (9.0f).withExtraKerningFactor (0.14f));
     g.drawText ("SIGNAL CHAIN", juce::Rectangle<int> (16, y, 140, 12), juce::Justification::centredLeft, false);
@@ -531,28 +637,32 @@ void BasicMasteringView::paintTrayCaptions (juce::Graphics& g)
                 juce::Rectangle<int> (150, y, 420, 12), juce::Justification::centredLeft, false);
 }
 
-void BasicMasteringView::paintRecipeHint (juce::Graphics& g)
+juce::Rectangle<int> BasicMasteringView::hintBounds() const
 {
-    hintArea = {};
     if (recipeHint.isEmpty() || stageArea.getWidth() <= 40)
-        return;
+        return {};
     const auto row = liveChips[0].getBounds();
     const int x0 = dislikeButton.getRight() + 10;
+    return row.withLeft (x0).withRight (hintRight (row, x0));
+}
+
+void BasicMasteringView::paintRecipeHint (juce::Graphics& g)
+{
+    hintArea = hintBounds();
+    if (hintArea.isEmpty() || ! g.clipRegionIntersects (hintArea))
+        return;
     const juce::Font face (9.5f), small (8.0f);
 
     // One line in the row's face when it fits; else two lines in a smaller face; what still does
     // not fit ends in an ellipsis (the Standalone's file row then shows a file message whole).
     // Never wider than the room beside the controls and texts of the stage.
-    const auto oneLine = row.withLeft (x0).withRight (hintRight (row, x0));
-    if (face.getStringWidthFloat (recipeHint) <= (float) oneLine.getWidth())
+    if (face.getStringWidthFloat (recipeHint) <= (float) hintArea.getWidth())
     {
-        hintArea = oneLine;
         g.setColour (juce::Colour (0xb8ffffff));
         g.setFont (face);
         g.drawText (recipeHint, hintArea, juce::Justification::centredLeft, true);
         return;
     }
-    hintArea = oneLine;
     g.setColour (juce::Colour (0xb8ffffff));
     g.setFont (small);
     g.drawFittedText (recipeHint, hintArea, juce::Justification::centredLeft, 2, 1.0f);
@@ -621,7 +731,7 @@ void BasicMasteringView::paintOverChildren (juce::Graphics& g)
     for (int m = 0; m < 3; ++m)
         paintChip (g, liveChips[m].getBounds(), m == shownLive, vyrMainView::kLiveModes[m], liveColour, false);
 
-    const bool flash = feedbackUntilMs > 0.0 && juce::Time::getMillisecondCounterHiRes() < feedbackUntilMs;
+    const bool flash = feedbackUntilMs > 0.0 && clock() < feedbackUntilMs;
     paintChip (g, updateButton.getBounds(), record.userEdited.load(), "Update", juce::Colour (0xffebb14c), true);
     paintChip (g, likeButton.getBounds(), flash && feedbackKind == 1, "Yes", juce::Colour (0xff5a9e6a), false);
     paintChip (g, dislikeButton.getBounds(), flash && feedbackKind == 2, "No", juce::Colour (0xffc45c58), false);
@@ -631,16 +741,25 @@ void BasicMasteringView::paintOverChildren (juce::Graphics& g)
 
     // Window-scale buttons: minus, reset and plus icons on dark enamel.
     const juce::Colour iconInk (0xe6ffffff);
-    vyrDrawEnamelButton (g, scaleDownButton.getBounds().toFloat(), false, accent, false, false);
-    vyrLucide::strokeD (g, insetFloored (scaleDownButton.getBounds().toFloat(), 4.0f), iconInk, "M5 12h14");
-    vyrDrawEnamelButton (g, scaleResetButton.getBounds().toFloat(), false, accent, false, true);
-    const auto resetBox = insetFloored (scaleResetButton.getBounds().toFloat(), 4.5f);
-    vyrLucide::strokeD (g, resetBox, iconInk, "M3 12a9 9 0 1 0 9-9 9.75 9.75 0 0 0-6.74 2.74L3 8");
-    vyrLucide::strokeD (g, resetBox, iconInk, "M3 3v5h5");
-    vyrDrawEnamelButton (g, scaleUpButton.getBounds().toFloat(), false, accent, false, false);
-    const auto upBox = insetFloored (scaleUpButton.getBounds().toFloat(), 4.0f);
-    vyrLucide::strokeD (g, upBox, iconInk, "M5 12h14");
-    vyrLucide::strokeD (g, upBox, iconInk, "M12 5v14");
+    if (g.clipRegionIntersects (scaleDownButton.getBounds().expanded (1)))
+    {
+        vyrDrawEnamelButton (g, scaleDownButton.getBounds().toFloat(), false, accent, false, false);
+        vyrLucide::strokeD (g, insetFloored (scaleDownButton.getBounds().toFloat(), 4.0f), iconInk, "M5 12h14");
+    }
+    if (g.clipRegionIntersects (scaleResetButton.getBounds().expanded (1)))
+    {
+        vyrDrawEnamelButton (g, scaleResetButton.getBounds().toFloat(), false, accent, false, true);
+        const auto resetBox = insetFloored (scaleResetButton.getBounds().toFloat(), 4.5f);
+        vyrLucide::strokeD (g, resetBox, iconInk, "M3 12a9 9 0 1 0 9-9 9.75 9.75 0 0 0-6.74 2.74L3 8");
+        vyrLucide::strokeD (g, resetBox, iconInk, "M3 3v5h5");
+    }
+    if (g.clipRegionIntersects (scaleUpButton.getBounds().expanded (1)))
+    {
+        vyrDrawEnamelButton (g, scaleUpButton.getBounds().toFloat(), false, accent, false, false);
+        const auto upBox = insetFloored (scaleUpButton.getBounds().toFloat(), 4.0f);
+        vyrLucide::strokeD (g, upBox, iconInk, "M5 12h14");
+        vyrLucide::strokeD (g, upBox, iconInk, "M12 5v14");
+    }
 
     if (standalone())
     {

@@ -1,5 +1,7 @@
 #include "Ui/MainView/PolarCommon.h"
 
+#include "Ui/Foundation/VyrPainting.h"
+
 #include <cmath>
 
 namespace vyrPolar
@@ -138,6 +140,9 @@ void paintSparks (juce::Graphics& g, const SparkStore& store, float cx, float cy
     {
         const auto& s = store.sparks[(size_t) i];
         const auto pos = pointAt (cx, cy, s.radius, s.angle);
+        const float reach = 2.2f * s.size + 1.0f;
+        if (! vyrClipReaches (g, { pos.x - reach, pos.y - reach, 2.0f * reach, 2.0f * reach }))
+            continue;
         const auto colour = from.interpolatedWith (to, juce::jlimit (0.0f, 1.0f, tintScale * s.tint));
         const float l = juce::jlimit (0.0f, 1.0f, s.life / juce::jmax (s.maxLife, 1.0e-6f));
         const float glow = 4.4f * s.size, core = 2.0f * s.size;
@@ -152,6 +157,8 @@ void paintSparks (juce::Graphics& g, const SparkStore& store, float cx, float cy
 void paintSoftBloom (juce::Graphics& g, float x, float y, float radius, juce::Colour colour)
 {
     const float r = juce::jmax (radius, 4.0f);
+    if (! vyrClipReachesCircle (g, x, y, r, 0.0f))
+        return;
     juce::ColourGradient grad;
     grad.isRadial = true;
     grad.point1 = { x, y };
@@ -169,6 +176,8 @@ void paintSoftBloom (juce::Graphics& g, float x, float y, float radius, juce::Co
 void paintHandle (juce::Graphics& g, juce::Point<float> centre, juce::Colour colour, float bloomRadius, float dotDiameter)
 {
     const auto c = juce::Point<float> (std::round (centre.x), std::round (centre.y));
+    if (! vyrClipReachesCircle (g, c.x, c.y, juce::jmax (bloomRadius, 4.0f, 0.5f * dotDiameter), 0.0f))
+        return;
     paintSoftBloom (g, c.x, c.y, bloomRadius, colour);
     g.setColour (colour);
     g.fillEllipse (c.x - 0.5f * dotDiameter, c.y - 0.5f * dotDiameter, dotDiameter, dotDiameter);
@@ -179,8 +188,11 @@ void paintHandle (juce::Graphics& g, juce::Point<float> centre, juce::Colour col
 
 void paintTick (juce::Graphics& g, float cx, float cy, float angle, float r0, float r1, juce::Colour colour, float width)
 {
+    const juce::Line<float> line (pointAt (cx, cy, r0, angle), pointAt (cx, cy, r1, angle));
+    if (! vyrClipReaches (g, juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (0.5f * width + 1.0f)))
+        return;
     g.setColour (colour);
-    g.drawLine (juce::Line<float> (pointAt (cx, cy, r0, angle), pointAt (cx, cy, r1, angle)), width);
+    g.drawLine (line, width);
 }
 
 juce::Font labelFont (float height, bool bold, float kerning)
@@ -193,15 +205,19 @@ juce::Font labelFont (float height, bool bold, float kerning)
 void paintLabel (juce::Graphics& g, const juce::String& text, juce::Point<float> at, juce::Colour colour, float height,
                  float kerning, float boxWidth, float boxHeight)
 {
+    const juce::Rectangle<float> box (at.x - 0.5f * boxWidth, at.y - 0.5f * boxHeight, boxWidth, boxHeight);
+    if (! vyrClipReaches (g, box))
+        return;
     g.setColour (colour);
     g.setFont (labelFont (height, true, kerning));
-    g.drawText (text, juce::Rectangle<float> (at.x - 0.5f * boxWidth, at.y - 0.5f * boxHeight, boxWidth, boxHeight),
-                juce::Justification::centred, false);
+    g.drawText (text, box, juce::Justification::centred, false);
 }
 
 void fillGradientDisc (juce::Graphics& g, float cx, float cy, float radius, juce::Colour top, float y0, juce::Colour bottom,
                        float y1)
 {
+    if (! vyrClipReachesCircle (g, cx, cy, radius, 0.0f))
+        return;
     g.setGradientFill (juce::ColourGradient (top, cx, y0, bottom, cx, y1, false));
     g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
 }
@@ -209,6 +225,8 @@ void fillGradientDisc (juce::Graphics& g, float cx, float cy, float radius, juce
 void paintBloom (juce::Graphics& g, float cx, float cy, float radius,
                  std::initializer_list<std::pair<double, juce::Colour>> stops)
 {
+    if (! vyrClipReachesCircle (g, cx, cy, radius, 0.0f))
+        return;
     juce::ColourGradient grad;
     grad.isRadial = true;
     grad.point1 = { cx, cy };
@@ -242,6 +260,8 @@ void clipToDisc (juce::Graphics& g, float cx, float cy, float radius)
 
 void paintDiscRim (juce::Graphics& g, float cx, float cy, float radius)
 {
+    if (! vyrClipReachesCircle (g, cx, cy, radius, 0.5f * radius)) // the ticks reach in to 0.78 of the radius
+        return;
     for (int k = 0; k < 24; ++k)
     {
         const bool major = k % 8 == 0;
@@ -254,12 +274,18 @@ void paintDiscRim (juce::Graphics& g, float cx, float cy, float radius)
 void paintTitle (juce::Graphics& g, const juce::String& title, float titleHeight, juce::Rectangle<int> titleBox,
                  const juce::String& caption, float captionHeight, juce::Rectangle<int> captionBox)
 {
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
-    g.setFont (labelFont (titleHeight, true, 0.22f));
-    g.drawText (title, titleBox, juce::Justification::centred, false);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x73));
-    g.setFont (labelFont (captionHeight, false, 0.08f));
-    g.drawText (caption, captionBox, juce::Justification::centred, false);
+    if (g.clipRegionIntersects (titleBox))
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+        g.setFont (labelFont (titleHeight, true, 0.22f));
+        g.drawText (title, titleBox, juce::Justification::centred, false);
+    }
+    if (g.clipRegionIntersects (captionBox))
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x73));
+        g.setFont (labelFont (captionHeight, false, 0.08f));
+        g.drawText (caption, captionBox, juce::Justification::centred, false);
+    }
 }
 
 const juce::String& separator()
@@ -270,6 +296,8 @@ const juce::String& separator()
 
 void strokeCircle (juce::Graphics& g, float cx, float cy, float radius, juce::Colour colour, float width)
 {
+    if (! vyrClipReachesCircle (g, cx, cy, radius, width))
+        return;
     g.setColour (colour);
     g.drawEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius, width);
 }
@@ -277,6 +305,8 @@ void strokeCircle (juce::Graphics& g, float cx, float cy, float radius, juce::Co
 void paintGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha)
 {
     const float r = juce::jmax (radius, 1.0f);
+    if (! vyrClipReachesCircle (g, centre.x, centre.y, r, 0.0f))
+        return;
     g.setGradientFill (juce::ColourGradient (colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)), centre.x, centre.y,
                                              juce::Colours::transparentBlack, centre.x + r, centre.y, true));
     g.fillEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);

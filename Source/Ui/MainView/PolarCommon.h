@@ -168,7 +168,8 @@ void paintSparks (juce::Graphics& g, const SparkStore& store, float cx, float cy
                   float tintScale, float level);
 
 //==============================================================================
-// Painting.
+// Painting. Each painter skips what the repaint's clip region does not reach, so a small repaint
+// (a mote, a spark) does not build the control's whole picture.
 
 // Radial glow of a colour around (x, y) out to max(radius, 4).
 void paintSoftBloom (juce::Graphics& g, float x, float y, float radius, juce::Colour colour);

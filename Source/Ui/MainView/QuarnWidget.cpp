@@ -104,6 +104,14 @@ QuarnWidget::Geometry QuarnWidget::geometry() const
     return g;
 }
 
+juce::Rectangle<float> QuarnWidget::opaqueDisc() const
+{
+    // The well is filled with opaque colours out to energy + 7; its last pixel is antialiased.
+    const auto g = geometry();
+    const float r = g.energy + 7.0f - 1.5f;
+    return { g.cx - r, g.cy - r, 2.0f * r, 2.0f * r };
+}
+
 bool QuarnWidget::hitTest (int x, int y)
 {
     const auto g = geometry();
@@ -387,7 +395,8 @@ void QuarnWidget::paint (juce::Graphics& gr)
     for (int k = 0; k < 5; ++k)
     {
         const auto pos = vyrPolar::pointAt (g.cx, g.cy, g.energy, frac (0.031f * phase + 0.2f * (float) k));
-        gr.fillEllipse (pos.x - 2.0f, pos.y - 2.0f, 4.0f, 4.0f);
+        if (gr.clipRegionIntersects (juce::Rectangle<int> (6, 6).withCentre (pos.roundToInt())))
+            gr.fillEllipse (pos.x - 2.0f, pos.y - 2.0f, 4.0f, 4.0f);
         moteCells[(size_t) k] = pos.roundToInt();
     }
 
@@ -399,6 +408,7 @@ void QuarnWidget::paint (juce::Graphics& gr)
 
     // 5. Tone disc and its three glows.
     vyrPolar::fillInnerDisc (gr, g.cx, g.cy, g.tone);
+    if (vyrClipReachesCircle (gr, g.cx, g.cy, g.tone, 0.0f))
     {
         juce::Graphics::ScopedSaveState save (gr);
         vyrPolar::clipToDisc (gr, g.cx, g.cy, g.tone);
@@ -449,6 +459,9 @@ void QuarnWidget::paintLaneLobe (juce::Graphics& gr, const Geometry& g)
     int sector = 0;
     const float gain = laneGain (eqAng, sector);
     if (std::abs (gain) <= 0.12f)
+        return;
+    // The lobe stays between the tone disc and the energy ring.
+    if (! vyrClipReachesCircle (gr, g.cx, g.cy, 0.5f * (g.tone + g.energy), g.energy - g.tone + 4.0f))
         return;
     const float amount = juce::jlimit (-1.0f, 1.0f, gain / 9.0f);
     const float a = std::abs (amount);

@@ -45,6 +45,8 @@ public:
         float cx, cy, base, tone, energy, lane, outer, boost, handle;
     };
     Geometry geometry() const;
+    // The circle (bounds, own coordinates) every paint covers with opaque colour: the energy well.
+    juce::Rectangle<float> opaqueDisc() const;
 
     // Lane-EQ gain (dB) and sector of an eqAng value: even sectors boost, odd ones cut.
     static float laneGain (float eqAng, int& sector);

@@ -73,6 +73,15 @@ SpaceWidget::Geometry SpaceWidget::geometry() const
     return g;
 }
 
+juce::Rectangle<float> SpaceWidget::opaqueDisc() const
+{
+    // The well is filled with opaque colours out to the ring's inner edge + 5; its last pixel is
+    // antialiased.
+    const auto g = geometry();
+    const float r = g.ringInner + 5.0f - 1.5f;
+    return { g.cx - r, g.cy - r, 2.0f * r, 2.0f * r };
+}
+
 bool SpaceWidget::hitTest (int x, int y)
 {
     const auto g = geometry();
@@ -278,6 +287,7 @@ void SpaceWidget::paint (juce::Graphics& gr)
 
     // 4. Delay disc with its four glows.
     vyrPolar::fillInnerDisc (gr, g.cx, g.cy, g.disc);
+    if (vyrClipReachesCircle (gr, g.cx, g.cy, g.disc, 0.0f))
     {
         juce::Graphics::ScopedSaveState save (gr);
         vyrPolar::clipToDisc (gr, g.cx, g.cy, g.disc);
@@ -295,12 +305,14 @@ void SpaceWidget::paint (juce::Graphics& gr)
 
     // 5. Disc rim and ticks (they never move: kept as an image); 6. reverb amount ring and outer ring.
     const int identity = processor.themeIndex.load (std::memory_order_acquire);
+    gr.setOpacity (1.0f); // a layer is drawn at the current colour's alpha: whole, as it was rendered
     tickLayer.draw (gr, getLocalBounds(), identity, [this, &g] (juce::Graphics& lg) { paintTicks (lg, g); });
     paintRings (gr, g, reverbColour, accent);
 
     // 7. Quadrant labels of the disc; 8. reverb sectors (both fixed: kept as an image). The ring
     // labels sit just outside the ring and may reach past the widget's edge: the image has room
     // for their whole boxes, so none is cut off.
+    gr.setOpacity (1.0f);
     labelLayer.draw (gr, getLocalBounds().expanded (28, 16), identity, [this, &g] (juce::Graphics& lg) { paintLabels (lg, g); });
 
     // 9. Handles; 10. title and caption.

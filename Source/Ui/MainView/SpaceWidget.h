@@ -44,6 +44,8 @@ public:
         float cx, cy, base, disc, ringInner, ring, reverb;
     };
     Geometry geometry() const;
+    // The circle (bounds, own coordinates) every paint covers with opaque colour: the well.
+    juce::Rectangle<float> opaqueDisc() const;
 
     std::function<void()> onChanged;
     VyrAudioProcessor& processor;

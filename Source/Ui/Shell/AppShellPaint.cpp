@@ -5,6 +5,7 @@
 #include "Ui/Foundation/VyrLucide.h"
 #include "Ui/Foundation/VyrPainting.h"
 #include "Ui/Foundation/VyrTheme.h"
+#include "Ui/MainView/BasicMasteringView.h"
 #include "Ui/Shell/ExportInfoOverlay.h"
 #include "Ui/Shell/ShellPainters.h"
 
@@ -62,6 +63,10 @@ void AppShell::paint (juce::Graphics& g)
         if (finalOutput.isVisible() && finalOutput.getParentComponent() == this)
             for (auto r : finalOutput.coveredArea())
                 g.excludeClipRegion (r + finalOutput.getPosition());
+        // Nor under the edition's main view, but for its rounded corners.
+        if (mainView != nullptr && mainView->isVisible())
+            for (auto r : mainView->coveredArea())
+                g.excludeClipRegion (r + mainView->getPosition());
         pageBackground.draw (g, getLocalBounds(), theme, [&] (juce::Graphics& bg) { vyrFillPageBackground (bg, getLocalBounds(), theme); });
     }
     if (layoutMode == desktop)
@@ -83,7 +88,7 @@ void AppShell::paintCornerButtons (juce::Graphics& g)
 {
     for (auto* b : { &settingsButton, &fullscreenButton })
     {
-        if (! b->isVisible())
+        if (! b->isVisible() || ! g.clipRegionIntersects (b->getBounds().expanded (1)))
             continue;
         const auto r = b->getBounds().toFloat();
         g.setColour (juce::Colour (0xff2a2e35));
