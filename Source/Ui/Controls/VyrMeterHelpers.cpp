@@ -7,16 +7,21 @@
 using juce::Colour;
 using juce::Rectangle;
 
-bool vyrShowingInWindow (const juce::Component& c)
+juce::ComponentPeer* vyrWindowShowing (const juce::Component& c)
 {
     const juce::Component* top = &c;
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
     {
         if (! p->isVisible())
-            return false;
+            return nullptr;
         top = p;
     }
-    auto* peer = top->getPeer();
+    return top->getPeer();
+}
+
+bool vyrShowingInWindow (const juce::Component& c)
+{
+    auto* peer = vyrWindowShowing (c);
     if (peer == nullptr)
         return false;
     static const juce::ComponentPeer* askedPeer = nullptr;

@@ -14,6 +14,9 @@ class VyrAudioProcessor;
 // 3 K-20), the LED bar painters, a readout peak hold and the clock that moves meter ballistics
 // with elapsed time. Message thread only; the painters keep no state.
 
+// The window of a component that is visible with all its parents, minimised or not (nullptr when
+// it is not in a window): asks the window system nothing.
+juce::ComponentPeer* vyrWindowShowing (const juce::Component& c);
 // Component::isShowing, with the window's minimised state asked of the window system at most every
 // 100 ms: that question is a round trip to the X server, and timers ask on every tick.
 bool vyrShowingInWindow (const juce::Component& c);

@@ -126,32 +126,6 @@ void EqGraph::reload()
     }
 }
 
-namespace
-{
-bool sameBand (const vyrEq::Band& a, const vyrEq::Band& b) noexcept
-{
-    return a.freq == b.freq && a.gain == b.gain && a.q == b.q && a.slope == b.slope && a.thresh == b.thresh
-           && a.ratio == b.ratio && a.atk == b.atk && a.rel == b.rel && a.drive == b.drive && a.shape == b.shape
-           && a.cut == b.cut && a.on == b.on && a.solo == b.solo && a.sat == b.sat;
-}
-
-bool sameChannel (const vyrEq::Channel& a, const vyrEq::Channel& b) noexcept
-{
-    if (a.midCount != b.midCount || ! sameBand (a.low, b.low) || ! sameBand (a.high, b.high))
-        return false;
-    for (int i = 0; i < 6; ++i)
-        if (! sameBand (a.mids[i], b.mids[i]))
-            return false;
-    return true;
-}
-
-bool sameState (const vyrEq::State& a, const vyrEq::State& b) noexcept
-{
-    return a.enabled == b.enabled && a.msMode == b.msMode && a.msChannel == b.msChannel && a.bandCount == b.bandCount
-           && a.gainRange == b.gainRange && a.mix == b.mix && sameChannel (a.main, b.main) && sameChannel (a.side, b.side);
-}
-}
-
 bool EqGraph::liveReadingsMoved()
 {
     bool moved = false;
@@ -186,7 +160,7 @@ void EqGraph::timerCallback()
         reload();
     layoutPopup();
     // Repaint only for something new to show: settings, spectrum or gain reduction.
-    const bool settingsMoved = ! sameState (state, statePainted);
+    const bool settingsMoved = ! vyrEq::sameSettings (state, statePainted);
     if (settingsMoved || liveReadingsMoved())
     {
         statePainted = state;

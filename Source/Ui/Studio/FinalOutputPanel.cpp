@@ -31,19 +31,6 @@ void skipCovered (juce::Graphics& g, const OutputAnalyzerView& analyzer, const L
         g.excludeClipRegion (r);
 }
 
-// Shown in a window, minimised or not: the timer keeps running while the window is minimised (no
-// event would start it again when the window comes back), and asks the window system nothing.
-bool inWindow (const juce::Component& c)
-{
-    const juce::Component* top = &c;
-    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
-    {
-        if (! p->isVisible())
-            return false;
-        top = p;
-    }
-    return top->getPeer() != nullptr;
-}
 
 juce::Colour buttonInk (bool light, int darkAlpha)
 {
@@ -184,16 +171,17 @@ void FinalOutputPanel::syncMeter()
 void FinalOutputPanel::timerCallback()
 {
     syncMeter();
-    if (overlay != nullptr && inWindow (*overlay))
+    if (overlay != nullptr && vyrWindowShowing (*overlay) != nullptr)
         if (auto* root = overlayRoot())
             overlay->setBounds (0, 0, root->getWidth(), root->getHeight());
     updateTimer();
 }
 
-// The timer serves the page and its overlay: it runs while either is showing.
+// The timer serves the page and its overlay: it runs while either is in a window, minimised or not
+// (no event would start it again when a minimised window comes back).
 void FinalOutputPanel::updateTimer()
 {
-    const bool needed = inWindow (*this) || (overlay != nullptr && inWindow (*overlay));
+    const bool needed = vyrWindowShowing (*this) != nullptr || (overlay != nullptr && vyrWindowShowing (*overlay) != nullptr);
     if (needed && ! isTimerRunning())
     {
         syncMeter();
