@@ -3,7 +3,8 @@
 // True peak read from outside, independent of the engines: `factor` points per sample interpolated
 // through a Kaiser-windowed sinc of 2 x halfTaps taps per point, in double precision. With factor 4 and
 // 12 taps it reads as a BS.1770-4 meter does; with 16 and a long filter, the waveform between the
-// samples more finely than any 4x meter.
+// samples more finely than any 4x meter. Points between two samples under `skipBelow` are not read
+// (0 reads every point).
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace vyrTest
 {
-    inline double truePeakDb (const juce::AudioBuffer<float>& b, int factor, int halfTaps, double beta, int from = 0)
+    inline double truePeakDb (const juce::AudioBuffer<float>& b, int factor, int halfTaps, double beta, int from = 0, float skipBelow = 0.25f)
     {
         auto i0 = [] (double v) { double s = 1, t = 1; for (int k = 1; k < 60; ++k) { const double q = v / (2 * k); t *= q * q; s += t; } return s; };
         const int taps = 2 * halfTaps;
@@ -38,8 +39,8 @@ namespace vyrTest
             {
                 best = std::max (best, (double) std::abs (x[i]));
                 // The points between samples i - halfTaps and i - halfTaps + 1: only where one of them is
-                // near the top can the waveform reach it.
-                if (std::max (std::abs (x[i - halfTaps]), std::abs (x[i - halfTaps + 1])) < 0.25f)
+                // near the top (at least `skipBelow`) can the waveform reach it.
+                if (std::max (std::abs (x[i - halfTaps]), std::abs (x[i - halfTaps + 1])) < skipBelow)
                     continue;
                 for (int p = 1; p < factor; ++p)
                 {

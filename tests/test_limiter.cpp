@@ -73,43 +73,7 @@ namespace
 
     // BS.1770-4 Annex 2 true peak, written independently of the engine: 4x oversampling through a long
     // Kaiser-windowed sinc (64 taps per phase) in double precision.
-    double referenceTruePeakDb (const Buffer& b, int from = 0)
-    {
-        constexpr int factor = 4, half = 32;
-        auto i0 = [] (double v) { double s = 1, t = 1; for (int k = 1; k < 60; ++k) { const double q = v / (2 * k); t *= q * q; s += t; } return s; };
-        std::vector<std::vector<double>> bank (factor, std::vector<double> (2 * half));
-        for (int p = 0; p < factor; ++p)
-        {
-            double sum = 0;
-            for (int k = 0; k < 2 * half; ++k)
-            {
-                const double u = (k - half + 1) - (double) p / factor;
-                const double sinc = std::abs (u) < 1e-12 ? 1.0 : std::sin (M_PI * u) / (M_PI * u);
-                const double r = u / half;
-                bank[(size_t) p][(size_t) k] = sinc * i0 (8.0 * std::sqrt (std::max (0.0, 1 - r * r))) / i0 (8.0);
-                sum += bank[(size_t) p][(size_t) k];
-            }
-            for (auto& c : bank[(size_t) p])
-                c /= sum;
-        }
-        double best = 0;
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        {
-            const float* x = b.getReadPointer (ch);
-            for (int i = std::max (from, 2 * half); i < b.getNumSamples(); ++i)
-            {
-                best = std::max (best, (double) std::abs (x[i]));
-                for (int p = 1; p < factor; ++p)
-                {
-                    double s = 0;
-                    for (int k = 0; k < 2 * half; ++k)
-                        s += bank[(size_t) p][(size_t) k] * x[i - k];
-                    best = std::max (best, std::abs (s));
-                }
-            }
-        }
-        return 20.0 * std::log10 (std::max (best, 1e-12));
-    }
+    double referenceTruePeakDb (const Buffer& b, int from = 0) { return vyrTest::truePeakDb (b, 4, 32, 8.0, from, 0.0f); }
 
     // Quiet everything that is not under test: no colour, no dither, full wet.
     void plain (VyrLimiter& lim)

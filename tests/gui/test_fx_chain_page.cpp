@@ -2,6 +2,7 @@
 // units, what its buttons write (values and gestures), that a hidden page runs nothing and that
 // outside changes never make it write. Clicks go through the window's peer.
 #include "GuiTestUtil.h"
+#include "OpenEditor.h"
 #include "Ui/Controls/FactoryPresetBrowser.h"
 #include "Ui/Controls/LedMeter.h"
 #include "Ui/Controls/LevelMeterView.h"
@@ -30,23 +31,7 @@ struct Page
     }
 };
 
-struct Editor
-{
-    std::unique_ptr<VyrAudioProcessor> proc;
-    std::unique_ptr<VyrAudioProcessorEditor> editor;
-
-    explicit Editor (int product, bool standalone = false)
-    {
-        proc = makeProcessor (product, standalone);
-        editor.reset (dynamic_cast<VyrAudioProcessorEditor*> (proc->createEditorIfNeeded()));
-    }
-    ~Editor()
-    {
-        if (editor != nullptr)
-            proc->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-};
+using Editor = OpenEditor;
 
 using R = juce::Rectangle<int>;
 

@@ -3,6 +3,7 @@
 // the Standalone app's fresh start. Keys and clicks go through the window's peer.
 #include "FileTestUtil.h"
 #include "GuiTestUtil.h"
+#include "OpenEditor.h"
 #include "Ui/MainView/BasicMasteringView.h"
 #include "Ui/Shell/DesktopTopGrid.h"
 #include "Ui/Shell/PluginEditor.h"
@@ -14,23 +15,7 @@ using namespace vyrGui;
 
 namespace
 {
-struct EditorFixture
-{
-    std::unique_ptr<VyrAudioProcessor> proc;
-    std::unique_ptr<VyrAudioProcessorEditor> editor;
-
-    EditorFixture (int product, bool standalone)
-    {
-        proc = makeProcessor (product, standalone);
-        editor.reset (dynamic_cast<VyrAudioProcessorEditor*> (proc->createEditorIfNeeded()));
-    }
-    ~EditorFixture()
-    {
-        if (editor != nullptr)
-            proc->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-};
+using EditorFixture = OpenEditor;
 
 juce::KeyPress ctrlKey (int code, juce::juce_wchar ch)
 {

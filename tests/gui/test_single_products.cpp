@@ -2,6 +2,7 @@
 // and in a plug-in host: the page keeps its place and size in both, the app's window buttons keep
 // clear of every control on it, and nothing of the full chain's window frame shows through.
 #include "GuiTestUtil.h"
+#include "OpenEditor.h"
 #include "Ui/Shell/PluginEditor.h"
 #include "Ui/Shell/SignalUtilityPanel.h"
 
@@ -11,22 +12,9 @@ namespace
 {
 using R = juce::Rectangle<int>;
 
-struct Editor
+struct Editor : OpenEditor
 {
-    std::unique_ptr<VyrAudioProcessor> proc;
-    std::unique_ptr<VyrAudioProcessorEditor> editor;
-
-    Editor (int product, bool standalone)
-    {
-        proc = makeProcessor (product, standalone);
-        editor.reset (dynamic_cast<VyrAudioProcessorEditor*> (proc->createEditorIfNeeded()));
-    }
-    ~Editor()
-    {
-        if (editor != nullptr)
-            proc->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
+    Editor (int product, bool standalone) : OpenEditor (product, standalone) {}
 
     juce::Component& page()
     {
