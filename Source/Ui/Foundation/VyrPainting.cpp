@@ -671,6 +671,10 @@ void VyrCachedLayer::paintImage (juce::Graphics& g) const
 {
     if (! image.isValid())
         return;
+    // An image is drawn at the current colour's alpha: the layer shows whole, as it was rendered,
+    // whatever colour its control set before.
+    juce::Graphics::ScopedSaveState save (g);
+    g.setOpacity (1.0f);
     if (scale == 1.0f)
     {
         g.drawImageAt (image, keyArea.getX(), keyArea.getY());

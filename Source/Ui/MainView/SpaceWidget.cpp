@@ -305,14 +305,12 @@ void SpaceWidget::paint (juce::Graphics& gr)
 
     // 5. Disc rim and ticks (they never move: kept as an image); 6. reverb amount ring and outer ring.
     const int identity = processor.themeIndex.load (std::memory_order_acquire);
-    gr.setOpacity (1.0f); // a layer is drawn at the current colour's alpha: whole, as it was rendered
     tickLayer.draw (gr, getLocalBounds(), identity, [this, &g] (juce::Graphics& lg) { paintTicks (lg, g); });
     paintRings (gr, g, reverbColour, accent);
 
     // 7. Quadrant labels of the disc; 8. reverb sectors (both fixed: kept as an image). The ring
     // labels sit just outside the ring and may reach past the widget's edge: the image has room
     // for their whole boxes, so none is cut off.
-    gr.setOpacity (1.0f);
     labelLayer.draw (gr, getLocalBounds().expanded (28, 16), identity, [this, &g] (juce::Graphics& lg) { paintLabels (lg, g); });
 
     // 9. Handles; 10. title and caption.
