@@ -98,3 +98,30 @@ static void BM_PaintOutputAnalyzer (benchmark::State& state)
     paintLoop (state, view);
 }
 BENCHMARK (BM_PaintOutputAnalyzer)->Unit (benchmark::kMicrosecond);
+
+// The analyser with a song's shape of signal (a bass line, a melody and noise in the scope, a
+// falling spectrum with a ripple) at the output page's size and at a full-screen size.
+static void BM_PaintOutputAnalyzerMusic (benchmark::State& state)
+{
+    Fixture f;
+    auto& m = f.m();
+    juce::Random rng (7);
+    for (int i = 0; i < VyrMeterEngine::scopeSize; ++i)
+    {
+        const float t = (float) i / 48000.0f;
+        const float s = 0.45f * std::sin (juce::MathConstants<float>::twoPi * 55.0f * t) + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * t)
+                        + 0.12f * (rng.nextFloat() * 2.0f - 1.0f);
+        m.outScope[i] = s;
+        m.inScope[i] = 0.7f * s;
+    }
+    {
+        const juce::SpinLock::ScopedLockType lock (m.spectrumLock);
+        for (int i = 0; i < VyrMeterEngine::spectrumBins; ++i)
+            m.spectrum[i] = (0.2f + 0.05f * std::sin (0.05f * (float) i)) / (1.0f + 0.01f * (float) i);
+    }
+    OutputAnalyzerView view (*f.proc);
+    view.setSize ((int) state.range (0), (int) state.range (1));
+    view.timerCallback();
+    paintLoop (state, view);
+}
+BENCHMARK (BM_PaintOutputAnalyzerMusic)->Args ({ 950, 580 })->Args ({ 1460, 1130 })->Unit (benchmark::kMicrosecond);
