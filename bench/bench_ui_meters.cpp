@@ -100,7 +100,8 @@ static void BM_PaintOutputAnalyzer (benchmark::State& state)
 BENCHMARK (BM_PaintOutputAnalyzer)->Unit (benchmark::kMicrosecond);
 
 // The analyser with a song's shape of signal (a bass line, a melody and noise in the scope, a
-// falling spectrum with a ripple) at the output page's size and at a full-screen size.
+// falling spectrum with a ripple) at the sizes the Standalone app gives it on the Output page and
+// in the output's full-screen view.
 static void BM_PaintOutputAnalyzerMusic (benchmark::State& state)
 {
     Fixture f;
@@ -124,4 +125,4 @@ static void BM_PaintOutputAnalyzerMusic (benchmark::State& state)
     view.timerCallback();
     paintLoop (state, view);
 }
-BENCHMARK (BM_PaintOutputAnalyzerMusic)->Args ({ 950, 580 })->Args ({ 1460, 1130 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PaintOutputAnalyzerMusic)->Args ({ 1028, 624 })->Args ({ 1060, 772 })->Unit (benchmark::kMicrosecond);

@@ -261,7 +261,12 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
         {
             barClock.restart(); // silent: the bars keep their heights for the signal's return
         }
-        if (backScale == 1.0f)
+        // The picture is opaque: where the renderer's target can be reached it is copied in
+        // straight, a quarter of the framework's general image fill.
+        vyrPixels::DirectTarget target;
+        if (backScale == 1.0f && vyrPixels::findDirectTarget (g, target))
+            vyrPixels::copyToTarget (target, *shown, target.offset);
+        else if (backScale == 1.0f)
             g.drawImageAt (*shown, 0, 0);
         else
             g.drawImageTransformed (*shown, juce::AffineTransform::scale (1.0f / backScale));

@@ -397,3 +397,76 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
     }
 }
 }
+
+namespace vyrPixels
+{
+namespace
+{
+using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
+using SoftwareContext = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<SoftwareState>;
+using RectangleRegion = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
+using EdgeRegion = juce::RenderingHelpers::ClipRegions<SoftwareState>::EdgeTableRegion;
+
+// The software renderer keeps its current state (target image, transform, clip) to itself; a
+// pointer to that member, formed through a class of ours derived from it, reads it.
+struct StateAccess : SoftwareContext
+{
+    static auto stackMember() noexcept { return &StateAccess::stack; }
+};
+}
+
+bool findDirectTarget (juce::Graphics& g, DirectTarget& target)
+{
+    auto* context = dynamic_cast<SoftwareContext*> (&g.getInternalContext());
+    if (context == nullptr)
+        return false;
+    const auto& state = *(context->*StateAccess::stackMember());
+    if (! state.transform.isOnlyTranslated || state.clip == nullptr || ! state.image.isValid())
+        return false;
+    auto* rects = dynamic_cast<RectangleRegion*> (state.clip.get());
+    if (rects == nullptr)
+        return false;
+    target.image = state.image;
+    target.offset = state.transform.offset;
+    target.clip = rects->clip;
+    return true;
+}
+
+void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Point<int> at)
+{
+    if (from.getFormat() != juce::Image::RGB || target.image.getFormat() == juce::Image::SingleChannel)
+        return;
+    const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dst (target.image, juce::Image::BitmapData::readWrite);
+    const auto area = from.getBounds() + at;
+    for (auto r : target.clip)
+    {
+        r = r.getIntersection (area).getIntersection (target.image.getBounds());
+        if (r.isEmpty())
+            continue;
+        const int w = r.getWidth();
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            const auto* s = src.getPixelPointer (r.getX() - at.x, y - at.y);
+            auto* d = dst.getPixelPointer (r.getX(), y);
+            if (dst.pixelFormat == juce::Image::RGB)
+            {
+                std::memcpy (d, s, (size_t) w * 3);
+                continue;
+            }
+            // An RGB pixel's three bytes are an ARGB pixel's low three in memory order: one
+            // unaligned four-byte read per pixel with the alpha byte set (the last pixel of the
+            // row is read byte by byte, so no read passes the row's end).
+            for (int i = 0; i < w - 1; ++i, s += 3, d += 4)
+            {
+                juce::uint32 v;
+                std::memcpy (&v, s, 4);
+                v = juce::ByteOrder::swapIfBigEndian (v) | 0xff000000u;
+                v = juce::ByteOrder::swapIfBigEndian (v);
+                std::memcpy (d, &v, 4);
+            }
+            reinterpret_cast<juce::PixelARGB*> (d)->set (*reinterpret_cast<const juce::PixelRGB*> (s));
+        }
+    }
+}
+}

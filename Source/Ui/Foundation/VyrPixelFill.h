@@ -38,4 +38,20 @@ struct UnderTraceWork
 };
 void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const juce::Point<float>* pts, int n, float baseline,
                      juce::PixelARGB colour, UnderTraceWork& work);
+
+// The image a paint writes, when the context is the framework's software renderer with a plain
+// translation: there an opaque picture can be copied in without the framework's general image
+// fill. `clip` lists the device pixels the paint may write (whole pixels only); `offset` is the
+// device position of the context's origin.
+struct DirectTarget
+{
+    juce::Image image;
+    juce::Point<int> offset;
+    juce::RectangleList<int> clip;
+};
+bool findDirectTarget (juce::Graphics&, DirectTarget&);
+
+// Copies the opaque RGB picture `from` (its pixel (0, 0) at device position `at`) into the target
+// wherever its clip allows, as drawing it at that position would.
+void copyToTarget (const DirectTarget&, const juce::Image& from, juce::Point<int> at);
 }
