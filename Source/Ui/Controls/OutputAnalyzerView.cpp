@@ -271,19 +271,9 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
         else
             g.drawImageTransformed (*shown, juce::AffineTransform::scale (1.0f / backScale));
     }
-    {
-        juce::Graphics::ScopedSaveState save (g);
-        for (auto r : covered)
-            g.excludeClipRegion (r);
-        g.setGradientFill (body);
-        g.fillRoundedRectangle (0.0f, 0.0f, W, H, 12.0f);
-    }
 
-    paintLabels (g, W, H, light);
+    paintLabels (g, W, H, light, body);
     paintReadouts (g, W, light); // text and boxes sit inside the rounded panel by their layout
-
-    g.setColour (light ? black (0x38) : white (0x1a));
-    g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, 12.0f, 1.0f);
     lastShown = shownNow();
     painted = true;
 }
@@ -406,21 +396,36 @@ void OutputAnalyzerView::paintScope (juce::Graphics& g, const juce::Image::Bitma
     g.fillRect (0.0f, (float) juce::roundToInt (yc), W, 1.0f);
 }
 
-void OutputAnalyzerView::paintLabels (juce::Graphics& g, float W, float H, bool light)
+void OutputAnalyzerView::paintLabels (juce::Graphics& g, float W, float H, bool light, const juce::ColourGradient& body)
 {
-    // The captions, the title and the loudness box with its captions, help dot and reset glyph
-    // never change while the size, scale and identity stay: they come from an image, drawn only
-    // where they lie.
+    // The captions, the title, the loudness box with its captions, help dot and reset glyph, the
+    // rounded corners and the outline never change while the size, scale and identity stay: they
+    // come from an image, drawn only where they lie (the outline on the border's pixels, over the
+    // moving picture).
     infoHit = { W - 170.0f, 35.0f, 18.0f, 18.0f };
     resetHit = { W - 24.0f, 28.0f, 12.0f, 12.0f };
-    juce::RectangleList<int> where (juce::Rectangle<int> (0, getHeight() - 16, getWidth(), 16));
+    const int w = getWidth(), h = getHeight();
+    juce::RectangleList<int> where (juce::Rectangle<int> (0, h - 16, w, 16));
     where.add ({ 8, 4, 140, 12 });
-    where.add (juce::Rectangle<int> (getWidth() - 172, 2, 172, 60));
+    where.add (juce::Rectangle<int> (w - 172, 2, 172, 60));
+    where.add ({ 0, 0, 12, 12 });
+    where.add ({ w - 12, 0, 12, 12 });
+    where.add ({ 0, 0, w, 1 });
+    where.add ({ 0, 0, 1, h });
+    where.add ({ w - 1, 0, 1, h });
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (where);
     const auto& T = vyrTheme (processor.themeIndex);
     labelLayer.draw (g, getLocalBounds(), T.id, [&] (juce::Graphics& lg)
     {
+        {
+            juce::Graphics::ScopedSaveState corners (lg);
+            for (auto r : opaqueArea())
+                lg.excludeClipRegion (r);
+            lg.setGradientFill (body);
+            lg.fillRoundedRectangle (0.0f, 0.0f, W, H, 12.0f);
+        }
+
         lg.setFont (juce::Font (8.0f, juce::Font::bold));
         lg.setColour (light ? dimInkLight : white (0x59));
         const int freqs[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
@@ -454,6 +459,9 @@ void OutputAnalyzerView::paintLabels (juce::Graphics& g, float W, float H, bool 
         lg.setColour (light ? dimInkLight : white (0x66));
         for (int i = 0; i < 3; ++i)
             lg.drawText (captions[i], Rectangle<float> (W - 140.0f + 44.0f * (float) i, 38.0f, 36.0f, 8.0f), juce::Justification::centred, false);
+
+        lg.setColour (light ? black (0x38) : white (0x1a));
+        lg.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, 12.0f, 1.0f);
     });
 }
 

@@ -71,7 +71,7 @@ private:
     void paintCurve (const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, bool light);
     void paintScope (juce::Graphics&, const juce::Image::BitmapData&, juce::Rectangle<int> dirty, float scale, float W, float e, float H,
                      bool light);
-    void paintLabels (juce::Graphics&, float W, float H, bool light);
+    void paintLabels (juce::Graphics&, float W, float H, bool light, const juce::ColourGradient& body);
     void paintReadouts (juce::Graphics&, float W, bool light);
 
     juce::Image backImage; // the body's gradient and grid, opaque
