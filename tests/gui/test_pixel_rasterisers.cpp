@@ -230,51 +230,53 @@ TEST (PixelRasterisers, FillUnderTraceMatchesTheFrameworksPathFill)
         }
 }
 
-TEST (PixelRasterisers, DirectCopyMatchesTheFrameworksImageDraw)
+TEST (PixelRasterisers, DirectDrawMatchesTheFrameworksImageDraw)
 {
-    // An opaque picture copied straight into the renderer's target gives the pixels drawing it
-    // does, inside a clip of several rectangles and at an offset, in ARGB and RGB targets; the
-    // pixels the clip leaves out keep what they held. A scaled context is not reached directly.
-    juce::Image picture (juce::Image::RGB, 97, 61, false, juce::SoftwareImageType());
-    juce::Random rng (11);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            picture.setPixelAt (x, y, juce::Colour ((juce::uint32) rng.nextInt() | 0xff000000u));
-
+    // A picture drawn straight into the renderer's target (an opaque one copied, a translucent one
+    // blended) gives the pixels the framework's drawing gives, inside a clip of several rectangles
+    // and at an offset, in ARGB and RGB targets; the pixels the clip leaves out keep what they
+    // held. A scaled context is not reached directly.
     juce::RectangleList<int> clip (juce::Rectangle<int> (12, 0, 73, 61));
     clip.add ({ 0, 12, 97, 37 });
-    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
-        for (const auto origin : { juce::Point<int> (0, 0), juce::Point<int> (23, 9) })
-        {
-            SCOPED_TRACE (juce::String ((int) format) + " at " + origin.toString());
-            auto paint = [&] (bool direct)
+    for (const auto pictureFormat : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto origin : { juce::Point<int> (0, 0), juce::Point<int> (23, 9) })
             {
-                juce::Image target (format, 140, 90, false, juce::SoftwareImageType());
-                target.clear (target.getBounds(), juce::Colour (0xff305070));
-                juce::Graphics g (target);
-                g.setOrigin (origin);
-                g.reduceClipRegion (clip);
-                g.excludeClipRegion ({ 40, 20, 5, 5 });
-                vyrPixels::DirectTarget t;
-                if (direct)
+                SCOPED_TRACE (juce::String ((int) pictureFormat) + " on " + juce::String ((int) format) + " at " + origin.toString());
+                juce::Image picture (pictureFormat, 97, 61, true, juce::SoftwareImageType());
+                juce::Random rng (11);
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < picture.getWidth(); ++x)
+                        picture.setPixelAt (x, y, juce::Colour ((juce::uint32) rng.nextInt()).withAlpha (pictureFormat == juce::Image::RGB ? 1.0f : rng.nextFloat()));
+                auto paint = [&] (bool direct)
                 {
-                    EXPECT_TRUE (vyrPixels::findDirectTarget (g, t));
-                    vyrPixels::copyToTarget (t, picture, t.offset);
-                }
-                else
-                    g.drawImageAt (picture, 0, 0);
-                return target;
-            };
-            const auto ours = paint (true), reference = paint (false);
-            int differing = 0;
-            for (int y = 0; y < ours.getHeight(); ++y)
-                for (int x = 0; x < ours.getWidth(); ++x)
-                    differing += ours.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
-            EXPECT_EQ (differing, 0);
-            EXPECT_EQ (ours.getPixelAt (origin.x + 2, origin.y + 2), juce::Colour (0xff305070)); // a corner the clip leaves out
-            EXPECT_EQ (ours.getPixelAt (origin.x + 42, origin.y + 22), juce::Colour (0xff305070)); // the excluded square
-            EXPECT_EQ (ours.getPixelAt (origin.x + 50, origin.y + 30), picture.getPixelAt (50, 30));
-        }
+                    juce::Image target (format, 140, 90, false, juce::SoftwareImageType());
+                    target.clear (target.getBounds(), juce::Colour (0xff305070));
+                    juce::Graphics g (target);
+                    g.setOrigin (origin);
+                    g.reduceClipRegion (clip);
+                    g.excludeClipRegion ({ 40, 20, 5, 5 });
+                    vyrPixels::DirectTarget t;
+                    if (direct)
+                    {
+                        EXPECT_TRUE (vyrPixels::findDirectTarget (g, t));
+                        vyrPixels::copyToTarget (t, picture, t.offset);
+                    }
+                    else
+                        g.drawImageAt (picture, 0, 0);
+                    return target;
+                };
+                const auto ours = paint (true), reference = paint (false);
+                int differing = 0;
+                for (int y = 0; y < ours.getHeight(); ++y)
+                    for (int x = 0; x < ours.getWidth(); ++x)
+                        differing += ours.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (differing, 0);
+                EXPECT_EQ (ours.getPixelAt (origin.x + 2, origin.y + 2), juce::Colour (0xff305070));   // a corner the clip leaves out
+                EXPECT_EQ (ours.getPixelAt (origin.x + 42, origin.y + 22), juce::Colour (0xff305070)); // the excluded square
+                if (pictureFormat == juce::Image::RGB)
+                    EXPECT_EQ (ours.getPixelAt (origin.x + 50, origin.y + 30), picture.getPixelAt (50, 30));
+            }
 
     juce::Image target (juce::Image::ARGB, 40, 40, true, juce::SoftwareImageType());
     juce::Graphics g (target);

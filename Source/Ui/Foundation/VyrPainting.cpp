@@ -1,4 +1,5 @@
 #include "Ui/Foundation/VyrPainting.h"
+#include "Ui/Foundation/VyrPixelFill.h"
 
 #include <cmath>
 
@@ -673,6 +674,11 @@ void VyrCachedLayer::paintImage (juce::Graphics& g) const
         return;
     // An image is drawn at the current colour's alpha: the layer shows whole, as it was rendered,
     // whatever colour its control set before.
+    if (vyrPixels::DirectTarget target; scale == 1.0f && vyrPixels::findDirectTarget (g, target))
+    {
+        vyrPixels::copyToTarget (target, image, target.offset + keyArea.getPosition());
+        return;
+    }
     juce::Graphics::ScopedSaveState save (g);
     g.setOpacity (1.0f);
     if (scale == 1.0f)

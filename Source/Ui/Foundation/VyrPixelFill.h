@@ -51,7 +51,9 @@ struct DirectTarget
 };
 bool findDirectTarget (juce::Graphics&, DirectTarget&);
 
-// Copies the opaque RGB picture `from` (its pixel (0, 0) at device position `at`) into the target
-// wherever its clip allows, as drawing it at that position would.
+// Draws the picture `from` (its pixel (0, 0) at device position `at`) into the target wherever
+// its clip allows, whole, as drawing it at that position at full opacity would: an opaque RGB
+// picture is copied, an ARGB one blended over what is there. The framework would first build an
+// edge table of the whole picture and cut the clip's gaps out of it on every draw.
 void copyToTarget (const DirectTarget&, const juce::Image& from, juce::Point<int> at);
 }
