@@ -73,15 +73,16 @@ void FinalOutputOverlay::paint (juce::Graphics& g)
 {
     const int identity = processor.themeIndex.load (std::memory_order_acquire);
     meter.themeId = identity;
+    juce::Graphics::ScopedSaveState save (g);
+    skipCovered (g, analyzer, meter);
+    background.draw (g, getLocalBounds(), identity, [this, identity] (juce::Graphics& bg)
     {
-        juce::Graphics::ScopedSaveState save (g);
-        skipCovered (g, analyzer, meter);
-        vyrFillPageBackground (g, getLocalBounds(), identity);
-    }
-    g.setColour (juce::Colour (vyrTheme (identity).text));
-    g.setFont (juce::Font (13.0f, juce::Font::bold).withExtraKerningFactor (0.18f));
-    g.drawText (juce::String::fromUTF8 ("FINAL OUTPUT \xe2\x80\x94 FULL SCREEN"), juce::Rectangle<int> (16, 14, 480, 22),
-                juce::Justification::centredLeft, true);
+        vyrFillPageBackground (bg, getLocalBounds(), identity);
+        bg.setColour (juce::Colour (vyrTheme (identity).text));
+        bg.setFont (juce::Font (13.0f, juce::Font::bold).withExtraKerningFactor (0.18f));
+        bg.drawText (juce::String::fromUTF8 ("FINAL OUTPUT \xe2\x80\x94 FULL SCREEN"), juce::Rectangle<int> (16, 14, 480, 22),
+                     juce::Justification::centredLeft, true);
+    });
 }
 
 void FinalOutputOverlay::paintOverChildren (juce::Graphics& g)

@@ -28,6 +28,9 @@ public:
     LedMeter meter;
     juce::TextButton exitButton;
 
+private:
+    VyrCachedLayer background { true }; // page background and title: the analyser repaints over it many times a second
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FinalOutputOverlay)
 };
 
