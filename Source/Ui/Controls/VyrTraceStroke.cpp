@@ -92,9 +92,9 @@ void VyrTraceStroke::Slabs::build (const std::vector<juce::Point<float>>& pts, i
 
 void VyrTraceStroke::sampleExtents (const Slabs& slabs, float R, int subColumns, int firstSample, int numSamples, Coverage& cov)
 {
-    // Sample q of the stroked columns lies in slab step * q + offset, in the middle of its share
-    // of the pixel, so every sample sees its neighbouring slabs at the same distances: one set of
-    // taps serves all. Each tap widens the extents of every sample in one run over contiguous
+    // Sample q (column i's samples are i * subColumns onwards) lies in slab step * q + own, in the
+    // middle of its share of the pixel, so every sample sees its neighbouring slabs at the same
+    // distances: one set of taps serves all. Each tap widens the extents of every sample in one run over contiguous
     // storage, the slabs split by phase where samples are more than one slab apart.
     const int k = slabs.perPixel, step = juce::jmax (1, k / subColumns);
     const float fk = (float) k, R2 = R * R, c = 0.5f / (float) subColumns;
@@ -232,11 +232,8 @@ void VyrTraceStroke::stroke (const juce::Image::BitmapData& image, juce::Rectang
         const float k = (float) slabs.perPixel;
         c0 = juce::jmin (c0, juce::jmax (area.getX(), (int) std::floor ((float) slabs.first / k - a.radius)));
         c1 = juce::jmax (c1, juce::jmin (area.getRight(), (int) std::ceil ((float) (slabs.first + (int) slabs.lo.size()) / k + a.radius) + 1));
-        if ((int) a.cov->partial.size() < rows + 1)
-        {
-            a.cov->partial.assign ((size_t) rows + 1, 0);
-            a.cov->full.assign ((size_t) rows + 1, 0);
-        }
+        if ((int) a.cov->rowCounts.size() < rows + 1)
+            a.cov->rowCounts.assign ((size_t) rows + 1, {});
         const auto source = pens[p].colour.getPixelARGB();
         for (juce::uint32 cover = 0; cover < 256; ++cover)
             a.cov->shades[cover] = { (((cover * source.getRed()) >> 8) << 16) | ((cover * source.getBlue()) >> 8), (cover * source.getGreen()) >> 8,
@@ -264,17 +261,16 @@ void VyrTraceStroke::stroke (const juce::Image::BitmapData& image, juce::Rectang
             const int* const lastRow = active[p].cov->lastRow.data() + q;
             const int* const firstShare = active[p].cov->firstShare.data() + q;
             const int* const lastShare = active[p].cov->lastShare.data() + q;
-            int* const partial = active[p].cov->partial.data();
-            int* const full = active[p].cov->full.data();
+            RowCount* const counts = active[p].cov->rowCounts.data();
             for (int s = 0; s < subColumns; ++s)
             {
                 const int y0 = firstRow[s], y1 = lastRow[s];
                 if (y0 > y1)
                     continue;
-                partial[y0] += firstShare[s];
-                partial[y1] += lastShare[s];
-                full[y0 + 1] += iweight;
-                full[y1 + (y0 == y1 ? 1 : 0)] -= iweight; // a single row has no whole rows
+                counts[y0].partial += firstShare[s];
+                counts[y1].partial += lastShare[s];
+                counts[y0 + 1].full += iweight;
+                counts[y1 + (y0 == y1 ? 1 : 0)].full -= iweight; // a single row has no whole rows
                 rowLo = juce::jmin (rowLo, y0);
                 rowHi = juce::jmax (rowHi, y1);
             }
@@ -285,50 +281,44 @@ void VyrTraceStroke::stroke (const juce::Image::BitmapData& image, juce::Rectang
         const int lineStride = image.lineStride;
         if (numActive == 1)
         {
-            int* partial = active[0].cov->partial.data();
-            int* full = active[0].cov->full.data();
+            RowCount* const counts = active[0].cov->rowCounts.data();
             const auto* shades = active[0].cov->shades.data();
             int running = 0;
             for (int y = rowLo; y <= rowHi; ++y, pixel += lineStride)
             {
-                running += full[y];
-                const int cover = juce::jmin (255, partial[y] + running);
-                partial[y] = 0;
-                full[y] = 0;
+                running += counts[y].full;
+                const int cover = juce::jmin (255, counts[y].partial + running);
+                counts[y] = {};
                 auto& px = *reinterpret_cast<juce::PixelRGB*> (pixel);
                 juce::uint32 redBlue = ((juce::uint32) px.getRed() << 16) | px.getBlue(), green = px.getGreen();
                 blendShade (redBlue, green, shades[cover]);
                 px.setARGB (0xff, (juce::uint8) (redBlue >> 16), (juce::uint8) green, (juce::uint8) redBlue);
             }
-            full[rowHi + 1] = 0;
+            counts[rowHi + 1] = {};
         }
         else
         {
             // Two pens: each pixel takes the first's blend, then the second's over it.
-            int* partial0 = active[0].cov->partial.data();
-            int* full0 = active[0].cov->full.data();
-            int* partial1 = active[1].cov->partial.data();
-            int* full1 = active[1].cov->full.data();
+            RowCount* const counts0 = active[0].cov->rowCounts.data();
+            RowCount* const counts1 = active[1].cov->rowCounts.data();
             const auto* shades0 = active[0].cov->shades.data();
             const auto* shades1 = active[1].cov->shades.data();
             int running0 = 0, running1 = 0;
             for (int y = rowLo; y <= rowHi; ++y, pixel += lineStride)
             {
-                running0 += full0[y];
-                running1 += full1[y];
-                const int cover0 = juce::jmin (255, partial0[y] + running0), cover1 = juce::jmin (255, partial1[y] + running1);
-                partial0[y] = 0;
-                full0[y] = 0;
-                partial1[y] = 0;
-                full1[y] = 0;
+                running0 += counts0[y].full;
+                running1 += counts1[y].full;
+                const int cover0 = juce::jmin (255, counts0[y].partial + running0), cover1 = juce::jmin (255, counts1[y].partial + running1);
+                counts0[y] = {};
+                counts1[y] = {};
                 auto& px = *reinterpret_cast<juce::PixelRGB*> (pixel);
                 juce::uint32 redBlue = ((juce::uint32) px.getRed() << 16) | px.getBlue(), green = px.getGreen();
                 blendShade (redBlue, green, shades0[cover0]);
                 blendShade (redBlue, green, shades1[cover1]);
                 px.setARGB (0xff, (juce::uint8) (redBlue >> 16), (juce::uint8) green, (juce::uint8) redBlue);
             }
-            full0[rowHi + 1] = 0;
-            full1[rowHi + 1] = 0;
+            counts0[rowHi + 1] = {};
+            counts1[rowHi + 1] = {};
         }
     }
 }

@@ -50,13 +50,19 @@ private:
     {
         juce::uint32 redBlue, green, keep;
     };
+    // A row's coverage within a column: of the sample ends in it, and the change of the running count
+    // of samples that cover it whole.
+    struct RowCount
+    {
+        int partial = 0, full = 0;
+    };
     // One pen's working storage.
     struct Coverage
     {
         std::vector<float> lo, hi;           // each sample's extent, for the columns being stroked
         std::vector<int> firstRow, lastRow, firstShare, lastShare; // the rows each sample covers, and its share of the edge rows
         std::vector<float> slabLo, slabHi;   // the slabs those samples see, split by phase
-        std::vector<int> partial, full;      // per row of a column: coverage of edge rows, and a running count of whole rows
+        std::vector<RowCount> rowCounts;     // per row of the area, and one spare row that ends the running count
         std::array<Shade, 256> shades;       // the colour at each coverage
     };
     void sampleExtents (const Slabs&, float radius, int subColumns, int firstSample, int numSamples, Coverage&);
