@@ -136,6 +136,58 @@ TEST (PixelRasterisers, TraceStrokeStaysInsideItsArea)
     EXPECT_GT (countInk (img, area, kBack), 2000);
 }
 
+TEST (PixelRasterisers, TwoPensInOnePassDrawWhatTwoStrokesDraw)
+{
+    // The analyser draws a glow and its line over it in one pass: pixel for pixel the picture of
+    // the two strokes one after another, over a background that is not flat, also where the area
+    // cuts the trace and where one pen draws nothing.
+    juce::Random random (5);
+    std::vector<juce::Point<float>> scope, step { { -30.0f, 20.0f }, { 90.2f, 20.0f }, { 90.2f, 100.0f }, { 330.0f, 60.0f } };
+    for (int i = 0; i < 1200; ++i)
+        scope.push_back ({ 2.0f + (float) i * 0.25f, 60.0f + 35.0f * std::sin ((float) i * 0.02f) + 20.0f * (random.nextFloat() - 0.5f) });
+    const juce::Colour glow (0x4738e0ff), line (0xe6f0f8ff);
+    struct Case
+    {
+        const std::vector<juce::Point<float>>* pts;
+        float wide, narrow;
+        juce::Colour second;
+        juce::Rectangle<int> area;
+    } cases[] = { { &scope, 5.0f, 1.4f, line, { 0, 0, 300, 120 } },   { &scope, 10.0f, 2.8f, line, { 37, 45, 200, 50 } },
+                  { &step, 3.2f, 1.5f, line, { 0, 0, 300, 120 } },    { &step, 6.4f, 3.0f, line, { 60, 10, 100, 95 } },
+                  { &scope, 5.0f, 1.0f, juce::Colours::transparentBlack, { 0, 0, 300, 120 } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.wide) + " + " + juce::String (c.narrow) + " in " + c.area.toString());
+        auto patterned = [] {
+            auto img = backImage (300, 120);
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 300; ++x)
+                    img.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 5), (juce::uint8) (y * 2), (juce::uint8) (x + y)));
+            return img;
+        };
+        const auto background = patterned();
+        auto onePass = patterned(), twoStrokes = patterned();
+        {
+            const juce::Image::BitmapData a (onePass, juce::Image::BitmapData::readWrite), b (twoStrokes, juce::Image::BitmapData::readWrite);
+            VyrTraceStroke stroke;
+            stroke.setTrace (c.pts->data(), (int) c.pts->size());
+            const VyrTraceStroke::Pen pens[] = { { c.wide, glow }, { c.narrow, c.second } };
+            stroke.stroke (a, c.area, pens, 2);
+            stroke.stroke (b, c.area, c.wide, glow);
+            stroke.stroke (b, c.area, c.narrow, c.second);
+        }
+        int differing = 0, drawn = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                differing += onePass.getPixelAt (x, y) != twoStrokes.getPixelAt (x, y) ? 1 : 0;
+                drawn += onePass.getPixelAt (x, y) != background.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (drawn, 1000);
+    }
+}
+
 TEST (PixelRasterisers, LayeredFillMatchesTheFrameworksFills)
 {
     // A glowing bar as the analyser draws it - two translucent glow rectangles, then a gradient

@@ -356,9 +356,9 @@ void OutputAnalyzerView::paintCurve (const juce::Image::BitmapData& pixels, Rect
     // The curve stays inside the spectrum area (n never exceeds 1), plus half its wider stroke.
     const auto area = (Rectangle<float> (0.0f, 0.0f, W, std::ceil (e + 2.0f)) * scale).getSmallestIntegerContainer().getIntersection (dirty);
     curveStroke.setTrace (curvePoints.data(), columns + 1);
-    curveStroke.stroke (pixels, area, 3.2f * scale, alpha (accent2, light ? 0x7a : 0x8c));
-    curveStroke.stroke (pixels, area, 1.5f * scale,
-                        light ? alpha (inkLight, 0xc7) : alpha (vyrMeter::brightened (accent2, 0.4f), 0xf2));
+    const VyrTraceStroke::Pen pens[] = { { 3.2f * scale, alpha (accent2, light ? 0x7a : 0x8c) },
+                                         { 1.5f * scale, light ? alpha (inkLight, 0xc7) : alpha (vyrMeter::brightened (accent2, 0.4f), 0xf2) } };
+    curveStroke.stroke (pixels, area, pens, 2);
 }
 
 void OutputAnalyzerView::paintScope (juce::Graphics& g, const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W,
@@ -390,8 +390,10 @@ void OutputAnalyzerView::paintScope (juce::Graphics& g, const juce::Image::Bitma
     }
     trace (m.outScope, m.outScopeWrite.load (std::memory_order_acquire));
     scopeStroke.setTrace (scopePoints.data(), n);
-    scopeStroke.stroke (pixels, band, 5.0f * scale, alpha (T.accentColour(), light ? 0x33 : 0x47));
-    scopeStroke.stroke (pixels, band, 1.4f * scale, alpha (T.accentColour(), light ? 0xe0 : 0xe6));
+    // The glow and the line over it, in one pass.
+    const VyrTraceStroke::Pen pens[] = { { 5.0f * scale, alpha (T.accentColour(), light ? 0x33 : 0x47) },
+                                         { 1.4f * scale, alpha (T.accentColour(), light ? 0xe0 : 0xe6) } };
+    scopeStroke.stroke (pixels, band, pens, 2);
     g.setColour (light ? black (0x2e) : white (0x1a));
     g.fillRect (0.0f, (float) juce::roundToInt (yc), W, 1.0f);
 }
