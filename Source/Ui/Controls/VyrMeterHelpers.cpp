@@ -1,6 +1,7 @@
 #include "Ui/Controls/VyrMeterHelpers.h"
 
 #include "Core/PluginProcessor.h"
+#include "Ui/Foundation/VyrPainting.h"
 
 #include <cmath>
 
@@ -384,15 +385,18 @@ void paintLedRow (juce::Graphics& g, Rectangle<float> area, float level, int mod
 
     const auto inner = ledRowInner (area);
     // A NaN level lights nothing; levels are compared, never used as sizes.
+    // A meter's timer repaints only the segments that moved: the others' shapes are not built.
     for (int i = 0; i < n && (float) (lowest + i) <= level; ++i)
-        paintLedBloom (g, segmentRect (inner, i, n, vertical), zoneColour (lowest + i, mode), 1.0f);
+        if (const auto s = segmentRect (inner, i, n, vertical); vyrClipReaches (g, s.expanded (2.5f)))
+            paintLedBloom (g, s, zoneColour (lowest + i, mode), 1.0f);
 
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (Rectangle<int> (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h)));
     for (int i = 0; i < n; ++i)
     {
         const int t = lowest + i;
-        paintTrapezoid (g, segmentRect (inner, i, n, vertical), zoneColour (t, mode), (float) t <= level, vertical, false);
+        if (const auto s = segmentRect (inner, i, n, vertical); vyrClipReaches (g, s))
+            paintTrapezoid (g, s, zoneColour (t, mode), (float) t <= level, vertical, false);
     }
 
     if (! (peak > -90.0f))
