@@ -5,6 +5,13 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VYR_FILL_SSE2 1
+#else
+ #define VYR_FILL_SSE2 0
+#endif
+
 namespace vyrPixels
 {
 namespace
@@ -291,6 +298,79 @@ float shareBelow (float r, float y0, float y1) noexcept
         return juce::jlimit (0.0f, 1.0f, r + 1.0f - 0.5f * (y0 + y1));
     return juce::jlimit (0.0f, 1.0f, (G (y1) - G (y0)) / dy);
 }
+
+// One translucent colour over whole pixels, the arithmetic of Folded's: each channel
+// d' = min (d * K / 256 + C, 255). With SSE2, sixteen bytes go at a time: d * K / 256 is the high
+// half of (d << 8) * K, and the pack to bytes saturates at 255; the channels' constants repeat
+// every 48 bytes, so three lane patterns cover every position of a run. The rest, and runs too
+// short for that, go through a table per channel.
+struct RowBlend
+{
+    juce::uint8 table[3][256];
+#if VYR_FILL_SSE2
+    __m128i scale, pattern[6]; // the constants of bytes 0-7 and 8-15 of each 16-byte step
+#endif
+
+    explicit RowBlend (juce::PixelARGB c) noexcept
+    {
+        Folded f;
+        f.over (c);
+        for (int j = 0; j < 3; ++j)
+            for (int v = 0; v < 256; ++v)
+                table[j][v] = (juce::uint8) juce::jmin (((v * f.K) >> 8) + f.C[j], 255);
+#if VYR_FILL_SSE2
+        alignas (16) juce::int16 lanes[48];
+        for (int j = 0; j < 48; ++j)
+            lanes[j] = (juce::int16) f.C[j % 3];
+        for (int q = 0; q < 6; ++q)
+            pattern[q] = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes + 8 * q));
+        scale = _mm_set1_epi16 ((short) f.K);
+#endif
+    }
+
+    void apply (juce::uint8* p, int count) const noexcept
+    {
+        const int bytes = 3 * count;
+        int o = 0;
+#if VYR_FILL_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        auto step = [&] (int at, int q)
+        {
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + at));
+            const __m128i lo = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), scale), pattern[2 * q]);
+            const __m128i hi = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), scale), pattern[2 * q + 1]);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (p + at), _mm_packus_epi16 (lo, hi));
+        };
+        for (; o + 48 <= bytes; o += 48)
+        {
+            step (o, 0);
+            step (o + 16, 1);
+            step (o + 32, 2);
+        }
+        if (o + 16 <= bytes)
+        {
+            step (o, 0);
+            o += 16;
+            if (o + 16 <= bytes)
+            {
+                step (o, 1);
+                o += 16;
+            }
+        }
+#endif
+        // The rest starts at a byte of channel o % 3.
+        for (int j = o % 3; o < bytes; ++o, j = j == 2 ? 0 : j + 1)
+            p[o] = table[j][p[o]];
+    }
+};
+
+// The first row in [top, bottom] from which `edge` (a whole row number, or NaN for never) on holds.
+int rowFrom (float edge, int top, int bottom) noexcept
+{
+    if (std::isnan (edge))
+        return bottom;
+    return (int) juce::jlimit ((float) top, (float) bottom, edge);
+}
 }
 
 void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const juce::Point<float>* pts, int n, float baseline,
@@ -312,13 +392,15 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
     if (area.isEmpty())
         return;
 
-    // Per column of the area: the first segment of the trace reaching into it, the first row the
-    // fill touches (the trace's highest point in the column) and the first it covers whole (below
-    // its lowest; never, for a column the trace spans only in part).
-    const int cols = area.getWidth();
+    // Per column of the area: the pieces of the trace in it (their widths and their heights at
+    // both ends, which stay the same down the column), the first row the fill touches (the
+    // trace's highest point in the column) and the first it covers whole (below its lowest; never,
+    // for a column the trace spans only in part).
+    const int cols = area.getWidth(), areaTop = area.getY(), areaBottom = area.getBottom();
     work.firstTouched.resize ((size_t) cols);
     work.firstWhole.resize ((size_t) cols);
-    work.firstSegment.resize ((size_t) cols);
+    work.firstPiece.resize ((size_t) cols + 1);
+    work.pieces.clear();
     auto heightOn = [pts] (int k, float x)
     {
         const auto a = pts[k], b = pts[k + 1];
@@ -327,14 +409,14 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
     int seg = 0;
     for (int c = 0; c < cols; ++c)
     {
+        work.firstPiece[(size_t) c] = (int) work.pieces.size();
         const float xl = (float) (area.getX() + c), xr = xl + 1.0f;
         while (seg + 2 < n && pts[seg + 1].x <= xl)
             ++seg;
-        work.firstSegment[(size_t) c] = seg;
         const float from = juce::jmax (xl, x0), to = juce::jmin (xr, x1);
         if (! (to > from))
         {
-            work.firstTouched[(size_t) c] = work.firstWhole[(size_t) c] = 1.0e30f;
+            work.firstTouched[(size_t) c] = work.firstWhole[(size_t) c] = areaBottom;
             continue;
         }
         float lo = heightOn (seg, from), hi = lo;
@@ -347,53 +429,99 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
         const float end = heightOn (k, to);
         lo = juce::jmin (lo, end);
         hi = juce::jmax (hi, end);
-        work.firstTouched[(size_t) c] = std::floor (lo);
-        work.firstWhole[(size_t) c] = from == xl && to == xr ? std::ceil (hi) : 1.0e30f;
+        work.firstTouched[(size_t) c] = rowFrom (std::floor (lo), areaTop, areaBottom);
+        work.firstWhole[(size_t) c] = from == xl && to == xr ? rowFrom (std::ceil (hi), areaTop, areaBottom) : areaBottom;
+        for (int s = seg; s + 1 < n && pts[s].x < xr; ++s)
+        {
+            const float a = juce::jmax (pts[s].x, xl), b = juce::jmin (pts[s + 1].x, xr);
+            if (b > a)
+                work.pieces.push_back ({ b - a, heightOn (s, a), heightOn (s, b) });
+        }
+    }
+    work.firstPiece[(size_t) cols] = (int) work.pieces.size();
+
+    // The part-covered pixels, column by column: each the covered area of its row, each piece of
+    // the trace in the column over its width, less the part below the baseline.
+    const auto* piece = work.pieces.data();
+    for (int c = 0; c < cols; ++c)
+    {
+        const int from = work.firstTouched[(size_t) c], to = juce::jmax (from, work.firstWhole[(size_t) c]);
+        const int p0 = work.firstPiece[(size_t) c], p1 = work.firstPiece[(size_t) c + 1];
+        for (int y = from; y < to; ++y)
+        {
+            const float r = (float) y, rowShare = juce::jlimit (0.0f, 1.0f, baseline - r);
+            if (rowShare <= 0.0f)
+                continue;
+            float share = 0.0f;
+            for (int q = p0; q < p1; ++q)
+                share += piece[q].width * (shareBelow (r, piece[q].left, piece[q].right) - (1.0f - rowShare));
+            if (const int cover = (int) (juce::jmax (share, 0.0f) * 255.0f + 0.5f); cover > 0)
+                reinterpret_cast<juce::PixelRGB*> (rgb.getPixelPointer (area.getX() + c, y))->blend (colour, (juce::uint32) juce::jmin (cover, 255));
+        }
     }
 
-    const float* firstTouched = work.firstTouched.data();
-    const float* firstWhole = work.firstWhole.data();
-    for (int y = area.getY(); y < area.getBottom(); ++y)
+    // The whole pixels, row by row: a column covers whole from its first whole row down, so each
+    // row's runs of whole columns are the row above's with the columns that start there merged
+    // in. The columns come sorted by that row (and by column within a row).
+    const int rows = areaBottom - areaTop;
+    work.startsAt.assign ((size_t) rows + 2, 0);
+    for (int c = 0; c < cols; ++c)
+        ++work.startsAt[(size_t) (work.firstWhole[(size_t) c] - areaTop) + 1];
+    for (int i = 1; i <= rows + 1; ++i)
+        work.startsAt[(size_t) i] += work.startsAt[(size_t) i - 1];
+    work.order.resize ((size_t) cols);
     {
-        const float r = (float) y;
+        auto& next = work.runsNext; // a cursor per row
+        next.assign (work.startsAt.begin(), work.startsAt.end());
+        for (int c = 0; c < cols; ++c)
+            work.order[(size_t) next[(size_t) (work.firstWhole[(size_t) c] - areaTop)]++] = c;
+    }
+    work.runs.clear();
+    const RowBlend whole (colour);
+    for (int y = areaTop; y < areaBottom; ++y)
+    {
+        const int i0 = work.startsAt[(size_t) (y - areaTop)], i1 = work.startsAt[(size_t) (y - areaTop) + 1];
+        if (i1 > i0)
+        {
+            auto& merged = work.runsMerged;
+            merged.clear();
+            auto add = [&merged] (int from, int to)
+            {
+                if (! merged.empty() && merged.back().second == from)
+                    merged.back().second = to;
+                else
+                    merged.push_back ({ from, to });
+            };
+            size_t r = 0;
+            for (int i = i0; i < i1; ++i)
+            {
+                const int c = work.order[(size_t) i];
+                for (; r < work.runs.size() && work.runs[r].first < c; ++r)
+                    add (work.runs[r].first, work.runs[r].second);
+                add (c, c + 1);
+            }
+            for (; r < work.runs.size(); ++r)
+                add (work.runs[r].first, work.runs[r].second);
+            std::swap (work.runs, merged);
+        }
+        if (work.runs.empty())
+            continue;
         // The baseline's row is filled only above the baseline.
-        const float rowShare = juce::jlimit (0.0f, 1.0f, baseline - r);
+        const float rowShare = juce::jlimit (0.0f, 1.0f, baseline - (float) y);
         if (rowShare <= 0.0f)
             continue;
-        auto rowColour = colour;
-        if (rowShare < 1.0f)
-            rowColour.multiplyAlpha ((int) (rowShare * 255.0f + 0.5f));
-        Folded whole;
-        whole.over (rowColour);
         auto* line = rgb.getPixelPointer (area.getX(), y);
-        for (int c = 0; c < cols;)
+        if (rowShare < 1.0f)
         {
-            if (r >= firstWhole[c])
-            {
-                int to = c + 1;
-                while (to < cols && r >= firstWhole[to])
-                    ++to;
-                whole.apply (line + 3 * c, to - c);
-                c = to;
-                continue;
-            }
-            if (r >= firstTouched[c])
-            {
-                // The row's covered area: each piece of the trace in the column over its width,
-                // less the part below the baseline.
-                const float xl = (float) (area.getX() + c), xr = xl + 1.0f;
-                float share = 0.0f;
-                for (int k = work.firstSegment[(size_t) c]; k + 1 < n && pts[k].x < xr; ++k)
-                {
-                    const float a = juce::jmax (pts[k].x, xl), b = juce::jmin (pts[k + 1].x, xr);
-                    if (b > a)
-                        share += (b - a) * (shareBelow (r, heightOn (k, a), heightOn (k, b)) - (1.0f - rowShare));
-                }
-                if (const int cover = (int) (juce::jmax (share, 0.0f) * 255.0f + 0.5f); cover > 0)
-                    reinterpret_cast<juce::PixelRGB*> (line + 3 * c)->blend (colour, (juce::uint32) juce::jmin (cover, 255));
-            }
-            ++c;
+            auto rowColour = colour;
+            rowColour.multiplyAlpha ((int) (rowShare * 255.0f + 0.5f));
+            const RowBlend part (rowColour);
+            for (const auto& [from, to] : work.runs)
+                part.apply (line + 3 * from, to - from);
+            continue;
         }
+        for (const auto& [from, to] : work.runs)
+            whole.apply (line + 3 * from, to - from);
     }
 }
 }
