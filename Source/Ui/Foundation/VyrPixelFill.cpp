@@ -286,6 +286,25 @@ namespace
 // below the line. With G(y) the integral from r to y of that part's height (1 above the row,
 // falling linearly across it, 0 below), the mean is (G(y1) - G(y0)) / (y1 - y0), exact for a
 // straight line.
+#if VYR_FILL_SSE2
+// Four rows r at a time, lane by lane the same operations (and so the same results) as one at a
+// time: G's part of u in [0, 1] gives the row's own integral, the part below 0 the full rows
+// above it, so no lane takes a branch.
+__m128 shareBelow (__m128 r, float y0, float y1) noexcept
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    auto clamp = [&] (__m128 v) { return _mm_min_ps (_mm_max_ps (v, zero), one); };
+    const float dy = y1 - y0;
+    if (std::abs (dy) < 1.0e-4f)
+        return clamp (_mm_sub_ps (_mm_add_ps (r, one), _mm_set1_ps (0.5f * (y0 + y1))));
+    auto G = [&] (float y)
+    {
+        const __m128 u = _mm_sub_ps (_mm_set1_ps (y), r), t = clamp (u);
+        return _mm_add_ps (_mm_sub_ps (t, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), t), t)), _mm_min_ps (u, zero));
+    };
+    return clamp (_mm_div_ps (_mm_sub_ps (G (y1), G (y0)), _mm_set1_ps (dy)));
+}
+#else
 float shareBelow (float r, float y0, float y1) noexcept
 {
     auto G = [r] (float y)
@@ -298,32 +317,68 @@ float shareBelow (float r, float y0, float y1) noexcept
         return juce::jlimit (0.0f, 1.0f, r + 1.0f - 0.5f * (y0 + y1));
     return juce::jlimit (0.0f, 1.0f, (G (y1) - G (y0)) / dy);
 }
+#endif
 
-// One translucent colour over whole pixels, the arithmetic of Folded's: each channel
+// A colour's blend over a pixel by a covered share (1..255), as PixelRGB::blend with an extra
+// alpha does it, folded per share once: d' = min (d * K / 256 + C, 255) per channel.
+struct CoverBlends
+{
+    struct Fold
+    {
+        int K, C[3];
+    };
+    Fold by[256];
+
+    explicit CoverBlends (juce::PixelARGB c) noexcept
+    {
+        const int r = juce::PixelRGB::indexR, g = juce::PixelRGB::indexG, b = juce::PixelRGB::indexB;
+        for (int a = 0; a < 256; ++a)
+        {
+            auto& f = by[a];
+            f.K = 256 - ((a * c.getAlpha()) >> 8);
+            f.C[r] = (a * c.getRed()) >> 8;
+            f.C[g] = (a * c.getGreen()) >> 8;
+            f.C[b] = (a * c.getBlue()) >> 8;
+        }
+    }
+    void blend (juce::uint8* p, int cover) const noexcept
+    {
+        const auto& f = by[cover];
+        p[0] = (juce::uint8) juce::jmin (((p[0] * f.K) >> 8) + f.C[0], 255);
+        p[1] = (juce::uint8) juce::jmin (((p[1] * f.K) >> 8) + f.C[1], 255);
+        p[2] = (juce::uint8) juce::jmin (((p[2] * f.K) >> 8) + f.C[2], 255);
+    }
+};
+
+// One translucent colour over whole pixels, Folded's blend: each channel
 // d' = min (d * K / 256 + C, 255). With SSE2, sixteen bytes go at a time: d * K / 256 is the high
-// half of (d << 8) * K, and the pack to bytes saturates at 255; the channels' constants repeat
-// every 48 bytes, so three lane patterns cover every position of a run. The rest, and runs too
-// short for that, go through a table per channel.
+// half of (d << 8) * K, and the pack to bytes saturates at 255; a step starting on a byte of
+// channel q takes lane pattern q. A run's last sixteen bytes are read before the steps before
+// them write and written last, so a run of six pixels or more needs nothing else. Shorter runs go
+// through a table per channel (without SSE2, all but those through Folded's own).
 struct RowBlend
 {
+    Folded f;
     juce::uint8 table[3][256];
 #if VYR_FILL_SSE2
-    __m128i scale, pattern[6]; // the constants of bytes 0-7 and 8-15 of each 16-byte step
+    __m128i scale, pattern[3][2]; // by the first byte's channel: the constants of bytes 0-7, 8-15
 #endif
 
     explicit RowBlend (juce::PixelARGB c) noexcept
     {
-        Folded f;
         f.over (c);
         for (int j = 0; j < 3; ++j)
             for (int v = 0; v < 256; ++v)
                 table[j][v] = (juce::uint8) juce::jmin (((v * f.K) >> 8) + f.C[j], 255);
 #if VYR_FILL_SSE2
-        alignas (16) juce::int16 lanes[48];
-        for (int j = 0; j < 48; ++j)
-            lanes[j] = (juce::int16) f.C[j % 3];
-        for (int q = 0; q < 6; ++q)
-            pattern[q] = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes + 8 * q));
+        for (int q = 0; q < 3; ++q)
+            for (int h = 0; h < 2; ++h)
+            {
+                alignas (16) juce::int16 lanes[8];
+                for (int j = 0; j < 8; ++j)
+                    lanes[j] = (juce::int16) f.C[(q + 8 * h + j) % 3];
+                pattern[q][h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes));
+            }
         scale = _mm_set1_epi16 ((short) f.K);
 #endif
     }
@@ -331,36 +386,45 @@ struct RowBlend
     void apply (juce::uint8* p, int count) const noexcept
     {
         const int bytes = 3 * count;
-        int o = 0;
 #if VYR_FILL_SSE2
-        const __m128i zero = _mm_setzero_si128();
-        auto step = [&] (int at, int q)
+        if (bytes >= 16)
         {
-            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + at));
-            const __m128i lo = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), scale), pattern[2 * q]);
-            const __m128i hi = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), scale), pattern[2 * q + 1]);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (p + at), _mm_packus_epi16 (lo, hi));
-        };
-        for (; o + 48 <= bytes; o += 48)
-        {
-            step (o, 0);
-            step (o + 16, 1);
-            step (o + 32, 2);
-        }
-        if (o + 16 <= bytes)
-        {
-            step (o, 0);
-            o += 16;
-            if (o + 16 <= bytes)
+            const __m128i zero = _mm_setzero_si128();
+            auto blend = [&] (__m128i v, int q)
             {
-                step (o, 1);
-                o += 16;
+                const __m128i lo = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), scale), pattern[q][0]);
+                const __m128i hi = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), scale), pattern[q][1]);
+                return _mm_packus_epi16 (lo, hi);
+            };
+            auto load = [p] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + at)); };
+            auto store = [p] (int at, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p + at), v); };
+            const int lastAt = bytes - 16;
+            const __m128i last = load (lastAt);
+            int o = 0;
+            for (; o + 48 <= lastAt; o += 48)
+            {
+                store (o, blend (load (o), 0));
+                store (o + 16, blend (load (o + 16), 1));
+                store (o + 32, blend (load (o + 32), 2));
             }
+            for (int q = 0; o < lastAt; o += 16, ++q)
+                store (o, blend (load (o), q));
+            store (lastAt, blend (last, lastAt % 3));
+            return;
+        }
+#else
+        if (count >= 6)
+        {
+            f.apply (p, count);
+            return;
         }
 #endif
-        // The rest starts at a byte of channel o % 3.
-        for (int j = o % 3; o < bytes; ++o, j = j == 2 ? 0 : j + 1)
-            p[o] = table[j][p[o]];
+        for (auto* stop = p + bytes; p < stop; p += 3)
+        {
+            p[0] = table[0][p[0]];
+            p[1] = table[1][p[1]];
+            p[2] = table[2][p[2]];
+        }
     }
 };
 
@@ -440,13 +504,46 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
     }
     work.firstPiece[(size_t) cols] = (int) work.pieces.size();
 
-    // The part-covered pixels, column by column: each the covered area of its row, each piece of
-    // the trace in the column over its width, less the part below the baseline.
+    // The part-covered pixels' shares, column by column (the pieces stay the same down a column):
+    // each the covered area of its row, each piece of the trace in the column over its width,
+    // less the part below the baseline. They are kept by row, to be blended with the row's whole
+    // pixels: down a column each pixel lies on another cache line, along a row they follow.
+    const int rows = areaBottom - areaTop;
+    auto& partsAt = work.partsAt; // per row: where its part-covered pixels start
+    partsAt.assign ((size_t) rows + 1, 0);
+    for (int c = 0; c < cols; ++c)
+        for (int y = work.firstTouched[(size_t) c], to = work.firstWhole[(size_t) c]; y < to; ++y)
+            ++partsAt[(size_t) (y - areaTop) + 1];
+    for (int i = 1; i <= rows; ++i)
+        partsAt[(size_t) i] += partsAt[(size_t) i - 1];
+    work.parts.resize ((size_t) partsAt[(size_t) rows]);
+    auto& partsEnd = work.cursor;
+    partsEnd.assign (partsAt.begin(), partsAt.end());
     const auto* piece = work.pieces.data();
     for (int c = 0; c < cols; ++c)
     {
-        const int from = work.firstTouched[(size_t) c], to = juce::jmax (from, work.firstWhole[(size_t) c]);
         const int p0 = work.firstPiece[(size_t) c], p1 = work.firstPiece[(size_t) c + 1];
+        const int from = work.firstTouched[(size_t) c], to = work.firstWhole[(size_t) c];
+#if VYR_FILL_SSE2
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+        for (int y = from; y < to; y += 4)
+        {
+            const __m128 r = _mm_add_ps (_mm_set1_ps ((float) y), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
+            const __m128 rowShare = _mm_min_ps (_mm_max_ps (_mm_sub_ps (_mm_set1_ps (baseline), r), zero), one);
+            const __m128 below = _mm_sub_ps (one, rowShare);
+            __m128 share = zero;
+            for (int q = p0; q < p1; ++q)
+                share = _mm_add_ps (share, _mm_mul_ps (_mm_set1_ps (piece[q].width), _mm_sub_ps (shareBelow (r, piece[q].left, piece[q].right), below)));
+            alignas (16) int cover[4];
+            alignas (16) float inRow[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (cover),
+                             _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_max_ps (share, zero), _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f))));
+            _mm_store_ps (inRow, rowShare);
+            for (int k = 0, n4 = juce::jmin (4, to - y); k < n4; ++k)
+                if (inRow[k] > 0.0f && cover[k] > 0)
+                    work.parts[(size_t) partsEnd[(size_t) (y + k - areaTop)]++] = { c, juce::jmin (cover[k], 255) };
+        }
+#else
         for (int y = from; y < to; ++y)
         {
             const float r = (float) y, rowShare = juce::jlimit (0.0f, 1.0f, baseline - r);
@@ -456,31 +553,34 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
             for (int q = p0; q < p1; ++q)
                 share += piece[q].width * (shareBelow (r, piece[q].left, piece[q].right) - (1.0f - rowShare));
             if (const int cover = (int) (juce::jmax (share, 0.0f) * 255.0f + 0.5f); cover > 0)
-                reinterpret_cast<juce::PixelRGB*> (rgb.getPixelPointer (area.getX() + c, y))->blend (colour, (juce::uint32) juce::jmin (cover, 255));
+                work.parts[(size_t) partsEnd[(size_t) (y - areaTop)]++] = { c, juce::jmin (cover, 255) };
         }
+#endif
     }
 
     // The whole pixels, row by row: a column covers whole from its first whole row down, so each
     // row's runs of whole columns are the row above's with the columns that start there merged
     // in. The columns come sorted by that row (and by column within a row).
-    const int rows = areaBottom - areaTop;
-    work.startsAt.assign ((size_t) rows + 2, 0);
+    auto& startsAt = work.startsAt;
+    startsAt.assign ((size_t) rows + 2, 0);
     for (int c = 0; c < cols; ++c)
-        ++work.startsAt[(size_t) (work.firstWhole[(size_t) c] - areaTop) + 1];
+        ++startsAt[(size_t) (work.firstWhole[(size_t) c] - areaTop) + 1];
     for (int i = 1; i <= rows + 1; ++i)
-        work.startsAt[(size_t) i] += work.startsAt[(size_t) i - 1];
+        startsAt[(size_t) i] += startsAt[(size_t) i - 1];
     work.order.resize ((size_t) cols);
     {
-        auto& next = work.runsNext; // a cursor per row
-        next.assign (work.startsAt.begin(), work.startsAt.end());
+        auto& next = work.wholeCursor;
+        next.assign (startsAt.begin(), startsAt.end());
         for (int c = 0; c < cols; ++c)
             work.order[(size_t) next[(size_t) (work.firstWhole[(size_t) c] - areaTop)]++] = c;
     }
-    work.runs.clear();
+    auto& runs = work.runs;
+    runs.clear();
     const RowBlend whole (colour);
+    const CoverBlends partBlend (colour);
     for (int y = areaTop; y < areaBottom; ++y)
     {
-        const int i0 = work.startsAt[(size_t) (y - areaTop)], i1 = work.startsAt[(size_t) (y - areaTop) + 1];
+        const int i0 = startsAt[(size_t) (y - areaTop)], i1 = startsAt[(size_t) (y - areaTop) + 1];
         if (i1 > i0)
         {
             auto& merged = work.runsMerged;
@@ -496,32 +596,33 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
             for (int i = i0; i < i1; ++i)
             {
                 const int c = work.order[(size_t) i];
-                for (; r < work.runs.size() && work.runs[r].first < c; ++r)
-                    add (work.runs[r].first, work.runs[r].second);
+                for (; r < runs.size() && runs[r].first < c; ++r)
+                    add (runs[r].first, runs[r].second);
                 add (c, c + 1);
             }
-            for (; r < work.runs.size(); ++r)
-                add (work.runs[r].first, work.runs[r].second);
-            std::swap (work.runs, merged);
+            for (; r < runs.size(); ++r)
+                add (runs[r].first, runs[r].second);
+            std::swap (runs, merged);
         }
-        if (work.runs.empty())
-            continue;
+        auto* line = rgb.getPixelPointer (area.getX(), y);
         // The baseline's row is filled only above the baseline.
         const float rowShare = juce::jlimit (0.0f, 1.0f, baseline - (float) y);
-        if (rowShare <= 0.0f)
-            continue;
-        auto* line = rgb.getPixelPointer (area.getX(), y);
-        if (rowShare < 1.0f)
+        if (rowShare >= 1.0f)
+        {
+            for (const auto& [from, to] : runs)
+                whole.apply (line + 3 * from, to - from);
+        }
+        else if (rowShare > 0.0f && ! runs.empty())
         {
             auto rowColour = colour;
             rowColour.multiplyAlpha ((int) (rowShare * 255.0f + 0.5f));
             const RowBlend part (rowColour);
-            for (const auto& [from, to] : work.runs)
+            for (const auto& [from, to] : runs)
                 part.apply (line + 3 * from, to - from);
-            continue;
         }
-        for (const auto& [from, to] : work.runs)
-            whole.apply (line + 3 * from, to - from);
+        // After the runs, which bring the row's pixels into the cache.
+        for (int i = partsAt[(size_t) (y - areaTop)], to = partsEnd[(size_t) (y - areaTop)]; i < to; ++i)
+            partBlend.blend (line + 3 * work.parts[(size_t) i].column, work.parts[(size_t) i].cover);
     }
 }
 }

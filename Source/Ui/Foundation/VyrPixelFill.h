@@ -38,11 +38,16 @@ struct UnderTraceWork
     {
         float width, left, right; // a piece of the trace in one column: its width, its heights at both ends
     };
+    struct Part
+    {
+        int column, cover; // a part-covered pixel of a row
+    };
     std::vector<Piece> pieces;
-    std::vector<int> firstPiece;                 // per column (and one past the last): its first piece
-    std::vector<int> firstTouched, firstWhole;   // per column: first row with any fill, first whole row
-    std::vector<int> startsAt, order;            // the columns sorted by their first whole row
-    std::vector<int> runsNext;
+    std::vector<int> firstPiece;               // per column (and one past the last): its first piece
+    std::vector<int> firstTouched, firstWhole; // per column: first row with any fill, first whole row
+    std::vector<Part> parts;                   // the part-covered pixels, row after row
+    std::vector<int> partsAt, cursor;          // per row: where its part-covered pixels start, end
+    std::vector<int> startsAt, order, wholeCursor; // the columns sorted by their first whole row
     std::vector<std::pair<int, int>> runs, runsMerged; // one row's runs of whole columns
 };
 void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const juce::Point<float>* pts, int n, float baseline,
