@@ -6,6 +6,8 @@
 #include "Ui/Controls/VyrTraceStroke.h"
 #include "Ui/Foundation/VyrPixelFill.h"
 
+#include <functional>
+
 using namespace vyrGui;
 
 namespace
@@ -241,45 +243,68 @@ TEST (PixelRasterisers, LayeredFillMatchesTheFrameworksFills)
 TEST (PixelRasterisers, FillUnderTraceMatchesTheFrameworksPathFill)
 {
     // A spectrum curve as the analyser fills it: one point per column, steep and flat stretches,
-    // points at the top and on the baseline; at device scales 1 and 1.5, within a clip that cuts
-    // it, and the translucent colour of the curve's fill.
+    // points at the top and on the baseline, at device scales 1 and 1.5; and a jagged one (a
+    // random step at each column, so the rows near it break into whole runs of many lengths) over
+    // a baseline inside a pixel, which starts and ends inside a pixel (a level stretch out to each
+    // end), at scale 1: with its sharp corners inside pixels the framework's own sampling strays
+    // further than the tolerance. Within a clip that cuts them, in the translucent colour of the
+    // curve's fill.
     const auto colour = juce::Colour (0x6bff7ad9);
-    for (const float scale : { 1.0f, 1.5f })
-        for (const auto clip : { juce::Rectangle<int> (0, 0, 240, 160), juce::Rectangle<int> (37, 20, 90, 100) })
-        {
-            SCOPED_TRACE (juce::String (scale) + " in " + clip.toString());
-            const float baseline = 120.4f;
-            std::vector<juce::Point<float>> pts;
-            for (int j = 0; j <= 140; ++j)
+    struct Curve
+    {
+        float x0, baseline;
+        std::function<float (int)> level;
+        std::vector<float> scales;
+        float ends = 0.0f; // the level stretches' lengths
+    };
+    juce::Random rng (3);
+    std::vector<float> jagged { 0.5f };
+    for (int j = 1; j <= 140; ++j)
+        jagged.push_back (juce::jlimit (0.0f, 1.0f, jagged.back() + 0.2f * (rng.nextFloat() - 0.5f)));
+    const Curve curves[] = {
+        { 0.0f, 120.4f, [] (int j) { return j < 20 ? 0.0f : (j < 60 ? 0.5f + 0.45f * std::sin (0.9f * (float) j) : (j < 100 ? 0.3f + 0.002f * (float) j : 0.98f)); },
+          { 1.0f, 1.5f } },
+        { 3.0f, 117.7f, [&] (int j) { return jagged[(size_t) j]; }, { 1.0f }, 0.6f },
+    };
+    for (const auto& curve : curves)
+        for (const float scale : curve.scales)
+            for (const auto clip : { juce::Rectangle<int> (0, 0, 240, 160), juce::Rectangle<int> (37, 20, 90, 100) })
             {
-                const float level = j < 20 ? 0.0f : (j < 60 ? 0.5f + 0.45f * std::sin (0.9f * (float) j) : (j < 100 ? 0.3f + 0.002f * (float) j : 0.98f));
-                pts.push_back ({ (float) j * scale, (baseline - 110.0f * level) * scale });
+                SCOPED_TRACE (juce::String (curve.x0) + " at " + juce::String (scale) + " in " + clip.toString());
+                const float baseline = curve.baseline;
+                std::vector<juce::Point<float>> pts;
+                for (int j = 0; j <= 140; ++j)
+                    pts.push_back ({ (curve.x0 + (float) j) * scale, (baseline - 110.0f * curve.level (j)) * scale });
+                if (curve.ends > 0.0f)
+                {
+                    pts.insert (pts.begin(), { pts.front().x - curve.ends * scale, pts.front().y });
+                    pts.push_back ({ pts.back().x + curve.ends * scale, pts.back().y });
+                }
+                auto ours = backImage (240, 200);
+                {
+                    const juce::Image::BitmapData px (ours, juce::Image::BitmapData::readWrite);
+                    vyrPixels::UnderTraceWork work;
+                    vyrPixels::fillUnderTrace (px, clip, pts.data(), (int) pts.size(), baseline * scale, colour.getPixelARGB(), work);
+                }
+                auto reference = backImage (240, 200);
+                {
+                    juce::Graphics g (reference);
+                    g.reduceClipRegion (clip);
+                    juce::Path fill;
+                    fill.startNewSubPath (pts.front().x, baseline * scale);
+                    for (auto p : pts)
+                        fill.lineTo (p);
+                    fill.lineTo (pts.back().x, baseline * scale);
+                    fill.closeSubPath();
+                    g.setColour (colour);
+                    g.fillPath (fill);
+                }
+                const auto d = compare (ours, reference);
+                EXPECT_LE (d.max, 4); // edge pixels: exact areas against the framework's sampling
+                EXPECT_LT (d.mean, 0.03);
+                EXPECT_NEAR (d.inkRatio, 1.0, 0.005);
+                EXPECT_TRUE (untouchedOutside (ours, clip));
             }
-            auto ours = backImage (240, 200);
-            {
-                const juce::Image::BitmapData px (ours, juce::Image::BitmapData::readWrite);
-                vyrPixels::UnderTraceWork work;
-                vyrPixels::fillUnderTrace (px, clip, pts.data(), (int) pts.size(), baseline * scale, colour.getPixelARGB(), work);
-            }
-            auto reference = backImage (240, 200);
-            {
-                juce::Graphics g (reference);
-                g.reduceClipRegion (clip);
-                juce::Path fill;
-                fill.startNewSubPath (pts.front().x, baseline * scale);
-                for (auto p : pts)
-                    fill.lineTo (p);
-                fill.lineTo (pts.back().x, baseline * scale);
-                fill.closeSubPath();
-                g.setColour (colour);
-                g.fillPath (fill);
-            }
-            const auto d = compare (ours, reference);
-            EXPECT_LE (d.max, 4); // edge pixels: exact areas against the framework's sampling
-            EXPECT_LT (d.mean, 0.03);
-            EXPECT_NEAR (d.inkRatio, 1.0, 0.005);
-            EXPECT_TRUE (untouchedOutside (ours, clip));
-        }
 }
 
 TEST (PixelRasterisers, DirectDrawMatchesTheFrameworksImageDraw)

@@ -5,6 +5,13 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VYR_FILL_SSE2 1
+#else
+ #define VYR_FILL_SSE2 0
+#endif
+
 namespace vyrPixels
 {
 namespace
@@ -279,6 +286,25 @@ namespace
 // below the line. With G(y) the integral from r to y of that part's height (1 above the row,
 // falling linearly across it, 0 below), the mean is (G(y1) - G(y0)) / (y1 - y0), exact for a
 // straight line.
+#if VYR_FILL_SSE2
+// Four rows r at a time, lane by lane the same operations (and so the same results) as one at a
+// time: G's part of u in [0, 1] gives the row's own integral, the part below 0 the full rows
+// above it, so no lane takes a branch.
+__m128 shareBelow (__m128 r, float y0, float y1) noexcept
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    auto clamp = [&] (__m128 v) { return _mm_min_ps (_mm_max_ps (v, zero), one); };
+    const float dy = y1 - y0;
+    if (std::abs (dy) < 1.0e-4f)
+        return clamp (_mm_sub_ps (_mm_add_ps (r, one), _mm_set1_ps (0.5f * (y0 + y1))));
+    auto G = [&] (float y)
+    {
+        const __m128 u = _mm_sub_ps (_mm_set1_ps (y), r), t = clamp (u);
+        return _mm_add_ps (_mm_sub_ps (t, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), t), t)), _mm_min_ps (u, zero));
+    };
+    return clamp (_mm_div_ps (_mm_sub_ps (G (y1), G (y0)), _mm_set1_ps (dy)));
+}
+#else
 float shareBelow (float r, float y0, float y1) noexcept
 {
     auto G = [r] (float y)
@@ -290,6 +316,124 @@ float shareBelow (float r, float y0, float y1) noexcept
     if (std::abs (dy) < 1.0e-4f)
         return juce::jlimit (0.0f, 1.0f, r + 1.0f - 0.5f * (y0 + y1));
     return juce::jlimit (0.0f, 1.0f, (G (y1) - G (y0)) / dy);
+}
+#endif
+
+// A colour's blend over a pixel by a covered share (1..255), as PixelRGB::blend with an extra
+// alpha does it, folded per share once: d' = min (d * K / 256 + C, 255) per channel.
+struct CoverBlends
+{
+    struct Fold
+    {
+        int K, C[3];
+    };
+    Fold by[256];
+
+    explicit CoverBlends (juce::PixelARGB c) noexcept
+    {
+        const int r = juce::PixelRGB::indexR, g = juce::PixelRGB::indexG, b = juce::PixelRGB::indexB;
+        for (int a = 0; a < 256; ++a)
+        {
+            auto& f = by[a];
+            f.K = 256 - ((a * c.getAlpha()) >> 8);
+            f.C[r] = (a * c.getRed()) >> 8;
+            f.C[g] = (a * c.getGreen()) >> 8;
+            f.C[b] = (a * c.getBlue()) >> 8;
+        }
+    }
+    void blend (juce::uint8* p, int cover) const noexcept
+    {
+        const auto& f = by[cover];
+        p[0] = (juce::uint8) juce::jmin (((p[0] * f.K) >> 8) + f.C[0], 255);
+        p[1] = (juce::uint8) juce::jmin (((p[1] * f.K) >> 8) + f.C[1], 255);
+        p[2] = (juce::uint8) juce::jmin (((p[2] * f.K) >> 8) + f.C[2], 255);
+    }
+};
+
+// One translucent colour over whole pixels, Folded's blend: each channel
+// d' = min (d * K / 256 + C, 255). With SSE2, sixteen bytes go at a time: d * K / 256 is the high
+// half of (d << 8) * K, and the pack to bytes saturates at 255; a step starting on a byte of
+// channel q takes lane pattern q. A run's last sixteen bytes are read before the steps before
+// them write and written last, so a run of six pixels or more needs nothing else. Shorter runs go
+// through a table per channel (without SSE2, all but those through Folded's own).
+struct RowBlend
+{
+    Folded f;
+    juce::uint8 table[3][256];
+#if VYR_FILL_SSE2
+    __m128i scale, pattern[3][2]; // by the first byte's channel: the constants of bytes 0-7, 8-15
+#endif
+
+    explicit RowBlend (juce::PixelARGB c) noexcept
+    {
+        f.over (c);
+        for (int j = 0; j < 3; ++j)
+            for (int v = 0; v < 256; ++v)
+                table[j][v] = (juce::uint8) juce::jmin (((v * f.K) >> 8) + f.C[j], 255);
+#if VYR_FILL_SSE2
+        for (int q = 0; q < 3; ++q)
+            for (int h = 0; h < 2; ++h)
+            {
+                alignas (16) juce::int16 lanes[8];
+                for (int j = 0; j < 8; ++j)
+                    lanes[j] = (juce::int16) f.C[(q + 8 * h + j) % 3];
+                pattern[q][h] = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes));
+            }
+        scale = _mm_set1_epi16 ((short) f.K);
+#endif
+    }
+
+    void apply (juce::uint8* p, int count) const noexcept
+    {
+        const int bytes = 3 * count;
+#if VYR_FILL_SSE2
+        if (bytes >= 16)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            auto blend = [&] (__m128i v, int q)
+            {
+                const __m128i lo = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), scale), pattern[q][0]);
+                const __m128i hi = _mm_add_epi16 (_mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), scale), pattern[q][1]);
+                return _mm_packus_epi16 (lo, hi);
+            };
+            auto load = [p] (int at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + at)); };
+            auto store = [p] (int at, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p + at), v); };
+            const int lastAt = bytes - 16;
+            const __m128i last = load (lastAt);
+            int o = 0;
+            for (; o + 48 <= lastAt; o += 48)
+            {
+                store (o, blend (load (o), 0));
+                store (o + 16, blend (load (o + 16), 1));
+                store (o + 32, blend (load (o + 32), 2));
+            }
+            for (int q = 0; o < lastAt; o += 16, ++q)
+                store (o, blend (load (o), q));
+            store (lastAt, blend (last, lastAt % 3));
+            return;
+        }
+#else
+        if (count >= 6)
+        {
+            f.apply (p, count);
+            return;
+        }
+#endif
+        for (auto* stop = p + bytes; p < stop; p += 3)
+        {
+            p[0] = table[0][p[0]];
+            p[1] = table[1][p[1]];
+            p[2] = table[2][p[2]];
+        }
+    }
+};
+
+// The first row in [top, bottom] from which `edge` (a whole row number, or NaN for never) on holds.
+int rowFrom (float edge, int top, int bottom) noexcept
+{
+    if (std::isnan (edge))
+        return bottom;
+    return (int) juce::jlimit ((float) top, (float) bottom, edge);
 }
 }
 
@@ -312,13 +456,15 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
     if (area.isEmpty())
         return;
 
-    // Per column of the area: the first segment of the trace reaching into it, the first row the
-    // fill touches (the trace's highest point in the column) and the first it covers whole (below
-    // its lowest; never, for a column the trace spans only in part).
-    const int cols = area.getWidth();
+    // Per column of the area: the pieces of the trace in it (their widths and their heights at
+    // both ends, which stay the same down the column), the first row the fill touches (the
+    // trace's highest point in the column) and the first it covers whole (below its lowest; never,
+    // for a column the trace spans only in part).
+    const int cols = area.getWidth(), areaTop = area.getY(), areaBottom = area.getBottom();
     work.firstTouched.resize ((size_t) cols);
     work.firstWhole.resize ((size_t) cols);
-    work.firstSegment.resize ((size_t) cols);
+    work.firstPiece.resize ((size_t) cols + 1);
+    work.pieces.clear();
     auto heightOn = [pts] (int k, float x)
     {
         const auto a = pts[k], b = pts[k + 1];
@@ -327,14 +473,14 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
     int seg = 0;
     for (int c = 0; c < cols; ++c)
     {
+        work.firstPiece[(size_t) c] = (int) work.pieces.size();
         const float xl = (float) (area.getX() + c), xr = xl + 1.0f;
         while (seg + 2 < n && pts[seg + 1].x <= xl)
             ++seg;
-        work.firstSegment[(size_t) c] = seg;
         const float from = juce::jmax (xl, x0), to = juce::jmin (xr, x1);
         if (! (to > from))
         {
-            work.firstTouched[(size_t) c] = work.firstWhole[(size_t) c] = 1.0e30f;
+            work.firstTouched[(size_t) c] = work.firstWhole[(size_t) c] = areaBottom;
             continue;
         }
         float lo = heightOn (seg, from), hi = lo;
@@ -347,53 +493,136 @@ void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> cl
         const float end = heightOn (k, to);
         lo = juce::jmin (lo, end);
         hi = juce::jmax (hi, end);
-        work.firstTouched[(size_t) c] = std::floor (lo);
-        work.firstWhole[(size_t) c] = from == xl && to == xr ? std::ceil (hi) : 1.0e30f;
+        work.firstTouched[(size_t) c] = rowFrom (std::floor (lo), areaTop, areaBottom);
+        work.firstWhole[(size_t) c] = from == xl && to == xr ? rowFrom (std::ceil (hi), areaTop, areaBottom) : areaBottom;
+        for (int s = seg; s + 1 < n && pts[s].x < xr; ++s)
+        {
+            const float a = juce::jmax (pts[s].x, xl), b = juce::jmin (pts[s + 1].x, xr);
+            if (b > a)
+                work.pieces.push_back ({ b - a, heightOn (s, a), heightOn (s, b) });
+        }
+    }
+    work.firstPiece[(size_t) cols] = (int) work.pieces.size();
+
+    // The part-covered pixels' shares, column by column (the pieces stay the same down a column):
+    // each the covered area of its row, each piece of the trace in the column over its width,
+    // less the part below the baseline. They are kept by row, to be blended with the row's whole
+    // pixels: down a column each pixel lies on another cache line, along a row they follow.
+    const int rows = areaBottom - areaTop;
+    auto& partsAt = work.partsAt; // per row: where its part-covered pixels start
+    partsAt.assign ((size_t) rows + 1, 0);
+    for (int c = 0; c < cols; ++c)
+        for (int y = work.firstTouched[(size_t) c], to = work.firstWhole[(size_t) c]; y < to; ++y)
+            ++partsAt[(size_t) (y - areaTop) + 1];
+    for (int i = 1; i <= rows; ++i)
+        partsAt[(size_t) i] += partsAt[(size_t) i - 1];
+    work.parts.resize ((size_t) partsAt[(size_t) rows]);
+    auto& partsEnd = work.cursor;
+    partsEnd.assign (partsAt.begin(), partsAt.end());
+    const auto* piece = work.pieces.data();
+    for (int c = 0; c < cols; ++c)
+    {
+        const int p0 = work.firstPiece[(size_t) c], p1 = work.firstPiece[(size_t) c + 1];
+        const int from = work.firstTouched[(size_t) c], to = work.firstWhole[(size_t) c];
+#if VYR_FILL_SSE2
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+        for (int y = from; y < to; y += 4)
+        {
+            const __m128 r = _mm_add_ps (_mm_set1_ps ((float) y), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
+            const __m128 rowShare = _mm_min_ps (_mm_max_ps (_mm_sub_ps (_mm_set1_ps (baseline), r), zero), one);
+            const __m128 below = _mm_sub_ps (one, rowShare);
+            __m128 share = zero;
+            for (int q = p0; q < p1; ++q)
+                share = _mm_add_ps (share, _mm_mul_ps (_mm_set1_ps (piece[q].width), _mm_sub_ps (shareBelow (r, piece[q].left, piece[q].right), below)));
+            alignas (16) int cover[4];
+            alignas (16) float inRow[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (cover),
+                             _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_max_ps (share, zero), _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f))));
+            _mm_store_ps (inRow, rowShare);
+            for (int k = 0, n4 = juce::jmin (4, to - y); k < n4; ++k)
+                if (inRow[k] > 0.0f && cover[k] > 0)
+                    work.parts[(size_t) partsEnd[(size_t) (y + k - areaTop)]++] = { c, juce::jmin (cover[k], 255) };
+        }
+#else
+        for (int y = from; y < to; ++y)
+        {
+            const float r = (float) y, rowShare = juce::jlimit (0.0f, 1.0f, baseline - r);
+            if (rowShare <= 0.0f)
+                continue;
+            float share = 0.0f;
+            for (int q = p0; q < p1; ++q)
+                share += piece[q].width * (shareBelow (r, piece[q].left, piece[q].right) - (1.0f - rowShare));
+            if (const int cover = (int) (juce::jmax (share, 0.0f) * 255.0f + 0.5f); cover > 0)
+                work.parts[(size_t) partsEnd[(size_t) (y - areaTop)]++] = { c, juce::jmin (cover, 255) };
+        }
+#endif
     }
 
-    const float* firstTouched = work.firstTouched.data();
-    const float* firstWhole = work.firstWhole.data();
-    for (int y = area.getY(); y < area.getBottom(); ++y)
+    // The whole pixels, row by row: a column covers whole from its first whole row down, so each
+    // row's runs of whole columns are the row above's with the columns that start there merged
+    // in. The columns come sorted by that row (and by column within a row).
+    auto& startsAt = work.startsAt;
+    startsAt.assign ((size_t) rows + 2, 0);
+    for (int c = 0; c < cols; ++c)
+        ++startsAt[(size_t) (work.firstWhole[(size_t) c] - areaTop) + 1];
+    for (int i = 1; i <= rows + 1; ++i)
+        startsAt[(size_t) i] += startsAt[(size_t) i - 1];
+    work.order.resize ((size_t) cols);
     {
-        const float r = (float) y;
-        // The baseline's row is filled only above the baseline.
-        const float rowShare = juce::jlimit (0.0f, 1.0f, baseline - r);
-        if (rowShare <= 0.0f)
-            continue;
-        auto rowColour = colour;
-        if (rowShare < 1.0f)
-            rowColour.multiplyAlpha ((int) (rowShare * 255.0f + 0.5f));
-        Folded whole;
-        whole.over (rowColour);
-        auto* line = rgb.getPixelPointer (area.getX(), y);
-        for (int c = 0; c < cols;)
+        auto& next = work.wholeCursor;
+        next.assign (startsAt.begin(), startsAt.end());
+        for (int c = 0; c < cols; ++c)
+            work.order[(size_t) next[(size_t) (work.firstWhole[(size_t) c] - areaTop)]++] = c;
+    }
+    auto& runs = work.runs;
+    runs.clear();
+    const RowBlend whole (colour);
+    const CoverBlends partBlend (colour);
+    for (int y = areaTop; y < areaBottom; ++y)
+    {
+        const int i0 = startsAt[(size_t) (y - areaTop)], i1 = startsAt[(size_t) (y - areaTop) + 1];
+        if (i1 > i0)
         {
-            if (r >= firstWhole[c])
+            auto& merged = work.runsMerged;
+            merged.clear();
+            auto add = [&merged] (int from, int to)
             {
-                int to = c + 1;
-                while (to < cols && r >= firstWhole[to])
-                    ++to;
-                whole.apply (line + 3 * c, to - c);
-                c = to;
-                continue;
-            }
-            if (r >= firstTouched[c])
+                if (! merged.empty() && merged.back().second == from)
+                    merged.back().second = to;
+                else
+                    merged.push_back ({ from, to });
+            };
+            size_t r = 0;
+            for (int i = i0; i < i1; ++i)
             {
-                // The row's covered area: each piece of the trace in the column over its width,
-                // less the part below the baseline.
-                const float xl = (float) (area.getX() + c), xr = xl + 1.0f;
-                float share = 0.0f;
-                for (int k = work.firstSegment[(size_t) c]; k + 1 < n && pts[k].x < xr; ++k)
-                {
-                    const float a = juce::jmax (pts[k].x, xl), b = juce::jmin (pts[k + 1].x, xr);
-                    if (b > a)
-                        share += (b - a) * (shareBelow (r, heightOn (k, a), heightOn (k, b)) - (1.0f - rowShare));
-                }
-                if (const int cover = (int) (juce::jmax (share, 0.0f) * 255.0f + 0.5f); cover > 0)
-                    reinterpret_cast<juce::PixelRGB*> (line + 3 * c)->blend (colour, (juce::uint32) juce::jmin (cover, 255));
+                const int c = work.order[(size_t) i];
+                for (; r < runs.size() && runs[r].first < c; ++r)
+                    add (runs[r].first, runs[r].second);
+                add (c, c + 1);
             }
-            ++c;
+            for (; r < runs.size(); ++r)
+                add (runs[r].first, runs[r].second);
+            std::swap (runs, merged);
         }
+        auto* line = rgb.getPixelPointer (area.getX(), y);
+        // The baseline's row is filled only above the baseline.
+        const float rowShare = juce::jlimit (0.0f, 1.0f, baseline - (float) y);
+        if (rowShare >= 1.0f)
+        {
+            for (const auto& [from, to] : runs)
+                whole.apply (line + 3 * from, to - from);
+        }
+        else if (rowShare > 0.0f && ! runs.empty())
+        {
+            auto rowColour = colour;
+            rowColour.multiplyAlpha ((int) (rowShare * 255.0f + 0.5f));
+            const RowBlend part (rowColour);
+            for (const auto& [from, to] : runs)
+                part.apply (line + 3 * from, to - from);
+        }
+        // After the runs, which bring the row's pixels into the cache.
+        for (int i = partsAt[(size_t) (y - areaTop)], to = partsEnd[(size_t) (y - areaTop)]; i < to; ++i)
+            partBlend.blend (line + 3 * work.parts[(size_t) i].column, work.parts[(size_t) i].cover);
     }
 }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
 #include <vector>
 
 // Fills written straight into the pixels of an opaque RGB software image, for pictures that are
@@ -33,8 +34,21 @@ void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, 
 // pass below the baseline. `work` is storage kept between calls.
 struct UnderTraceWork
 {
-    std::vector<float> firstTouched, firstWhole; // per column: first row with any fill, first whole row
-    std::vector<int> firstSegment;               // per column: the first segment reaching into it
+    struct Piece
+    {
+        float width, left, right; // a piece of the trace in one column: its width, its heights at both ends
+    };
+    struct Part
+    {
+        int column, cover; // a part-covered pixel of a row
+    };
+    std::vector<Piece> pieces;
+    std::vector<int> firstPiece;               // per column (and one past the last): its first piece
+    std::vector<int> firstTouched, firstWhole; // per column: first row with any fill, first whole row
+    std::vector<Part> parts;                   // the part-covered pixels, row after row
+    std::vector<int> partsAt, cursor;          // per row: where its part-covered pixels start, end
+    std::vector<int> startsAt, order, wholeCursor; // the columns sorted by their first whole row
+    std::vector<std::pair<int, int>> runs, runsMerged; // one row's runs of whole columns
 };
 void fillUnderTrace (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const juce::Point<float>* pts, int n, float baseline,
                      juce::PixelARGB colour, UnderTraceWork& work);
