@@ -369,19 +369,28 @@ void paintLedRow (juce::Graphics& g, Rectangle<float> area, float level, int mod
     if (n < 1 || ! (w > 0.0f) || ! (h > 0.0f))
         return;
 
+    // A meter's timer mostly repaints a few segments well inside the row: there the rounded body is
+    // a plain rectangle and the outlines are out of reach, so no path is built for them.
+    const bool edgesReached = ! area.reduced (3.5f).contains (g.getClipBounds().toFloat());
     g.setColour (Colour (0xff05070c));
-    g.fillRoundedRectangle (area, 2.5f);
+    if (edgesReached)
+        g.fillRoundedRectangle (area, 2.5f);
+    else
+        g.fillRect (area);
     const int hy = (int) (y + 0.8f);
     if (w - 2.0f > 0.0f)
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillRect (x + 1.0f, (float) hy, w - 2.0f, 1.0f);
     }
-    const Rectangle<float> bevel (x + 0.6f, y + 0.6f, juce::jmax (w - 1.2f, 0.0f), juce::jmax (h - 1.2f, 0.0f));
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xbf));
-    g.drawRoundedRectangle (bevel, 2.5f, 1.0f);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x24));
-    g.drawRoundedRectangle (area, 2.5f, 1.0f);
+    if (edgesReached)
+    {
+        const Rectangle<float> bevel (x + 0.6f, y + 0.6f, juce::jmax (w - 1.2f, 0.0f), juce::jmax (h - 1.2f, 0.0f));
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xbf));
+        g.drawRoundedRectangle (bevel, 2.5f, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x24));
+        g.drawRoundedRectangle (area, 2.5f, 1.0f);
+    }
 
     const auto inner = ledRowInner (area);
     // A NaN level lights nothing; levels are compared, never used as sizes.
