@@ -117,18 +117,6 @@ struct Folded
     }
 };
 
-// A column outside the last layer's whole ones on the rows every layer covers whole: the earlier
-// layers' fold, then the last layer's blend by its share where it covers the column in part.
-struct SideColumn
-{
-    juce::uint8 column = 0, cover = 0;
-    bool folds = false;
-    Folded before;
-    // The column's last pixel before and after the fold: going down, a column mostly meets the
-    // same background pixel as the row above.
-    juce::uint32 from = 0xffffffffu, to = 0;
-};
-
 // One strip (at most kMaxWidth columns) of a layered fill, worked out once for all its rows. The
 // rows every layer covers whole need only its first part; the few others read the rest.
 struct StripPlan
@@ -140,7 +128,8 @@ struct StripPlan
     const juce::PixelARGB* ramp = nullptr;   // the last layer's
     juce::PixelARGB colour;
     float rampBottom = 0.0f, rampScale = 0.0f;
-    int firstSide = 0, numSides = 0; // its SideColumns, in a list of them
+    int numEdges = 0;
+    juce::uint8 edge[kMaxWidth], edgeCover[kMaxWidth]; // the last layer's part-covered columns
 
     const Layer* layers = nullptr;
     int n = 0;
@@ -160,11 +149,12 @@ struct StripPlan
     int numWindows = 0;
     enum { sideK, sideC, whole, numLanes };
     alignas (16) juce::uint16 lanes[numLanes][kMaxWindows * 16];
+    int rowIndex = -1; // the ramp index the row's fold below was made for
+    __m128i rowPattern[3][2], rowK;
 #endif
 };
 
-// Works out a strip; its side columns are appended to `sides` (room for kMaxWidth more).
-void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, int n, SideColumn* sides, int firstSide)
+void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, int n)
 {
     s.bx = bounds.getX();
     s.w = bounds.getWidth();
@@ -254,56 +244,65 @@ void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, 
     s.colour = L.colour;
     s.rampBottom = L.r.getBottom();
     s.rampScale = 255.0f / juce::jmax (L.r.getHeight(), 1.0e-3f);
-    s.firstSide = firstSide;
-    s.numSides = 0;
+    s.numEdges = 0;
     for (int i = 0; i < w; ++i)
-        if ((i < s.lastFrom || i >= s.lastTo) && (s.before[i].changes() || s.cx[last][i] > 0))
+        if (s.cx[last][i] > 0 && s.cx[last][i] < 255)
         {
-            auto& c = sides[firstSide + s.numSides++];
-            c = {};
-            c.column = (juce::uint8) i;
-            c.cover = s.cx[last][i];
-            c.folds = s.before[i].changes();
-            c.before = s.before[i];
+            s.edge[s.numEdges] = (juce::uint8) i;
+            s.edgeCover[s.numEdges++] = s.cx[last][i];
         }
 
 #if defined(__SSE2__)
-    s.numWindows = (3 * w + 15) / 16;
-    for (int b = 0; b < 16 * s.numWindows; ++b)
+    s.numWindows = s.interiorBottom > s.interiorTop ? (3 * w + 15) / 16 : 0;
+    s.rowIndex = -1;
+    for (int i = 0; 3 * i < 16 * s.numWindows; ++i)
     {
-        const int i = b / 3;
         const bool whole = i >= s.lastFrom && i < s.lastTo;
         const Folded f = i < w && ! whole ? s.before[i] : Folded {};
-        s.lanes[StripPlan::sideK][b] = whole ? 0 : (juce::uint16) f.K;
-        s.lanes[StripPlan::sideC][b] = whole ? 0 : (juce::uint16) f.C[b % 3];
-        s.lanes[StripPlan::whole][b] = whole ? 0xffff : 0;
+        for (int b = 3 * i; b < juce::jmin (3 * i + 3, 16 * s.numWindows); ++b)
+        {
+            s.lanes[StripPlan::sideK][b] = whole ? 0 : (juce::uint16) f.K;
+            s.lanes[StripPlan::sideC][b] = whole ? 0 : (juce::uint16) f.C[b - 3 * i];
+            s.lanes[StripPlan::whole][b] = whole ? 0xffff : 0;
+        }
     }
 #endif
 }
 
-// One row of a strip: on the rows every layer covers whole, each side column takes its fold and
-// the last layer's share, the whole columns the earlier layers' fold with the last layer's colour
-// folded in.
-void fillStripRow (const juce::Image::BitmapData& rgb, const StripPlan& s, SideColumn* sides, int y)
+// One row of a strip. On the rows every layer covers whole, each column outside the last layer's
+// whole ones takes the earlier layers' fold and the last layer's share where it covers the column
+// in part, the whole columns the earlier layers' fold with the last layer's colour folded in.
+void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
 {
     auto* line = rgb.getPixelPointer (s.bx, y);
     if (y >= s.interiorTop && y < s.interiorBottom)
     {
-        const auto c = s.ramp != nullptr ? s.ramp[juce::jlimit (0, 255, (int) ((s.rampBottom - (float) y) * s.rampScale + 0.5f))] : s.colour;
+        // The colour's index in the ramp (256 for a plain colour).
+        const int index = s.ramp != nullptr ? juce::jlimit (0, 255, (int) ((s.rampBottom - (float) y) * s.rampScale + 0.5f)) : 256;
+        const auto c = index < 256 ? s.ramp[index] : s.colour;
 #if defined(__SSE2__)
         // Every byte of the strip folded at once, when the last window stays inside the pixels.
         if (line + 16 * s.numWindows <= rgb.data + rgb.size)
         {
-            auto inner = s.beforeWhole;
-            inner.over (c);
-            // The whole columns' constants by lane, for windows starting on each byte of a pixel.
-            const auto c0 = (juce::uint64) inner.C[0], c1 = (juce::uint64) inner.C[1], c2 = (juce::uint64) inner.C[2];
-            const auto q0 = (long long) (c0 | c1 << 16 | c2 << 32 | c0 << 48), q1 = (long long) (c1 | c2 << 16 | c0 << 32 | c1 << 48),
-                       q2 = (long long) (c2 | c0 << 16 | c1 << 32 | c2 << 48);
-            const __m128i pattern[3][2] = { { _mm_set_epi64x (q1, q0), _mm_set_epi64x (q0, q2) },
-                                            { _mm_set_epi64x (q2, q1), _mm_set_epi64x (q1, q0) },
-                                            { _mm_set_epi64x (q0, q2), _mm_set_epi64x (q2, q1) } };
-            const __m128i k = _mm_set1_epi16 ((short) inner.K), zero = _mm_setzero_si128();
+            if (index != s.rowIndex)
+            {
+                // The whole columns' fold, its constants by lane for windows starting on each byte
+                // of a pixel; a tall ramp keeps a colour for several rows.
+                auto inner = s.beforeWhole;
+                inner.over (c);
+                const auto c0 = (juce::uint64) inner.C[0], c1 = (juce::uint64) inner.C[1], c2 = (juce::uint64) inner.C[2];
+                const auto q0 = (long long) (c0 | c1 << 16 | c2 << 32 | c0 << 48), q1 = (long long) (c1 | c2 << 16 | c0 << 32 | c1 << 48),
+                           q2 = (long long) (c2 | c0 << 16 | c1 << 32 | c2 << 48);
+                s.rowPattern[0][0] = _mm_set_epi64x (q1, q0);
+                s.rowPattern[0][1] = _mm_set_epi64x (q0, q2);
+                s.rowPattern[1][0] = _mm_set_epi64x (q2, q1);
+                s.rowPattern[1][1] = _mm_set_epi64x (q1, q0);
+                s.rowPattern[2][0] = _mm_set_epi64x (q0, q2);
+                s.rowPattern[2][1] = _mm_set_epi64x (q2, q1);
+                s.rowK = _mm_set1_epi16 ((short) inner.K);
+                s.rowIndex = index;
+            }
+            const __m128i k = s.rowK, zero = _mm_setzero_si128();
             auto lane = [&s] (int which, int at) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (s.lanes[which] + at)); };
             for (int j = 0, phase = 0; j < s.numWindows; ++j, phase = phase == 2 ? 0 : phase + 1)
             {
@@ -315,39 +314,21 @@ void fillStripRow (const juce::Image::BitmapData& rgb, const StripPlan& s, SideC
                     const int at = 16 * j + 8 * h;
                     const __m128i whole = lane (StripPlan::whole, at);
                     const __m128i K = _mm_or_si128 (lane (StripPlan::sideK, at), _mm_and_si128 (whole, k));
-                    const __m128i C = _mm_or_si128 (lane (StripPlan::sideC, at), _mm_and_si128 (whole, pattern[phase][h]));
+                    const __m128i C = _mm_or_si128 (lane (StripPlan::sideC, at), _mm_and_si128 (whole, s.rowPattern[phase][h]));
                     half[h] = _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (half[h], K), 8), C);
                 }
                 _mm_storeu_si128 (p, _mm_packus_epi16 (half[0], half[1])); // at most 510: packing clamps to 255
             }
-            for (auto* side = sides + s.firstSide, *end = side + s.numSides; side < end; ++side)
-                if (side->cover > 0)
-                    reinterpret_cast<juce::PixelRGB*> (line + 3 * side->column)->blend (c, (juce::uint32) side->cover);
+            for (int e = 0; e < s.numEdges; ++e)
+                reinterpret_cast<juce::PixelRGB*> (line + 3 * s.edge[e])->blend (c, (juce::uint32) s.edgeCover[e]);
             return;
         }
 #endif
-        for (auto* side = sides + s.firstSide, *end = side + s.numSides; side < end; ++side)
-        {
-            auto* p = line + 3 * side->column;
-            if (side->folds)
-            {
-                const juce::uint32 v = (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16);
-                if (v != side->from)
-                {
-                    side->from = v;
-                    side->before.apply (p, 1);
-                    side->to = (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16);
-                }
-                else
-                {
-                    p[0] = (juce::uint8) side->to;
-                    p[1] = (juce::uint8) (side->to >> 8);
-                    p[2] = (juce::uint8) (side->to >> 16);
-                }
-            }
-            if (side->cover > 0)
-                reinterpret_cast<juce::PixelRGB*> (p)->blend (c, (juce::uint32) side->cover);
-        }
+        for (int i = 0; i < s.w; ++i)
+            if ((i < s.lastFrom || i >= s.lastTo) && s.before[i].changes())
+                s.before[i].apply (line + 3 * i, 1);
+        for (int e = 0; e < s.numEdges; ++e)
+            reinterpret_cast<juce::PixelRGB*> (line + 3 * s.edge[e])->blend (c, (juce::uint32) s.edgeCover[e]);
         if (s.lastTo > s.lastFrom)
         {
             auto inner = s.beforeWhole;
@@ -441,12 +422,11 @@ void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, 
         return;
     const auto bounds = fillBounds (rgb, clip, layers);
     StripPlan plan;
-    SideColumn sides[kMaxWidth];
     for (int x = bounds.getX(); x < bounds.getRight(); x += kMaxWidth)
     {
-        planStrip (plan, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n, sides, 0);
+        planStrip (plan, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n);
         for (int y = plan.top; y < plan.bottom; ++y)
-            fillStripRow (rgb, plan, sides, y);
+            fillStripRow (rgb, plan, y);
     }
 }
 
