@@ -117,6 +117,24 @@ struct Folded
     }
 };
 
+#if defined(__SSE2__)
+// Three bytes' values repeated along sixteen 16-bit lanes, for windows of a row starting on each
+// byte of a pixel (a window of sixteen bytes starts one byte further on in the pixel than the one
+// before it), as [first byte][half of the window].
+void repeatByPixel (int b0, int b1, int b2, __m128i (&out)[3][2]) noexcept
+{
+    const auto c0 = (juce::uint64) b0, c1 = (juce::uint64) b1, c2 = (juce::uint64) b2;
+    const auto q0 = (long long) (c0 | c1 << 16 | c2 << 32 | c0 << 48), q1 = (long long) (c1 | c2 << 16 | c0 << 32 | c1 << 48),
+               q2 = (long long) (c2 | c0 << 16 | c1 << 32 | c2 << 48);
+    out[0][0] = _mm_set_epi64x (q1, q0);
+    out[0][1] = _mm_set_epi64x (q0, q2);
+    out[1][0] = _mm_set_epi64x (q2, q1);
+    out[1][1] = _mm_set_epi64x (q1, q0);
+    out[2][0] = _mm_set_epi64x (q0, q2);
+    out[2][1] = _mm_set_epi64x (q2, q1);
+}
+#endif
+
 // One strip (at most kMaxWidth columns) of a layered fill, worked out once for all its rows. The
 // rows every layer covers whole need only its first part; the few others read the rest.
 struct StripPlan
@@ -149,6 +167,7 @@ struct StripPlan
     int numWindows = 0;
     enum { sideK, sideC, whole, numLanes };
     alignas (16) juce::uint16 lanes[numLanes][kMaxWindows * 16];
+    alignas (16) juce::uint8 cxByByte[kMaxLayers][kMaxWindows * 16]; // cx by byte of the row, for the edge rows
     int rowIndex = -1; // the ramp index the row's fold below was made for
     __m128i rowPattern[3][2], rowK;
 #endif
@@ -253,7 +272,7 @@ void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, 
         }
 
 #if defined(__SSE2__)
-    s.numWindows = s.interiorBottom > s.interiorTop ? (3 * w + 15) / 16 : 0;
+    s.numWindows = (3 * w + 15) / 16;
     s.rowIndex = -1;
     for (int i = 0; 3 * i < 16 * s.numWindows; ++i)
     {
@@ -264,6 +283,8 @@ void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, 
             s.lanes[StripPlan::sideK][b] = whole ? 0 : (juce::uint16) f.K;
             s.lanes[StripPlan::sideC][b] = whole ? 0 : (juce::uint16) f.C[b - 3 * i];
             s.lanes[StripPlan::whole][b] = whole ? 0xffff : 0;
+            for (int k = 0; k < n; ++k)
+                s.cxByByte[k][b] = i < w ? s.cx[k][i] : 0;
         }
     }
 #endif
@@ -286,19 +307,11 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
         {
             if (index != s.rowIndex)
             {
-                // The whole columns' fold, its constants by lane for windows starting on each byte
-                // of a pixel; a tall ramp keeps a colour for several rows.
+                // The whole columns' fold and its constants by lane; a tall ramp keeps a colour for
+                // several rows.
                 auto inner = s.beforeWhole;
                 inner.over (c);
-                const auto c0 = (juce::uint64) inner.C[0], c1 = (juce::uint64) inner.C[1], c2 = (juce::uint64) inner.C[2];
-                const auto q0 = (long long) (c0 | c1 << 16 | c2 << 32 | c0 << 48), q1 = (long long) (c1 | c2 << 16 | c0 << 32 | c1 << 48),
-                           q2 = (long long) (c2 | c0 << 16 | c1 << 32 | c2 << 48);
-                s.rowPattern[0][0] = _mm_set_epi64x (q1, q0);
-                s.rowPattern[0][1] = _mm_set_epi64x (q0, q2);
-                s.rowPattern[1][0] = _mm_set_epi64x (q2, q1);
-                s.rowPattern[1][1] = _mm_set_epi64x (q1, q0);
-                s.rowPattern[2][0] = _mm_set_epi64x (q0, q2);
-                s.rowPattern[2][1] = _mm_set_epi64x (q2, q1);
+                repeatByPixel (inner.C[0], inner.C[1], inner.C[2], s.rowPattern);
                 s.rowK = _mm_set1_epi16 ((short) inner.K);
                 s.rowIndex = index;
             }
@@ -382,6 +395,50 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
         }
         return;
     }
+
+#if defined(__SSE2__)
+    // Edge rows: each layer blended by its share of the pixel, one after another, sixteen bytes at
+    // a time. A blend by a share a (0..255) of a colour c is d' = d * (256 - (a * alpha(c) >> 8)) / 256
+    // + (a * c >> 8) per channel, clamped to 255, as the framework's blend computes it.
+    if (line + 16 * s.numWindows <= rgb.data + rgb.size)
+    {
+        __m128i pattern[kMaxLayers][3][2];
+        for (int k = 0; k < n; ++k)
+        {
+            int v[3];
+            v[juce::PixelRGB::indexR] = col[k].getRed();
+            v[juce::PixelRGB::indexG] = col[k].getGreen();
+            v[juce::PixelRGB::indexB] = col[k].getBlue();
+            repeatByPixel (v[0], v[1], v[2], pattern[k]);
+        }
+        const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16 (127), top = _mm_set1_epi16 (255), full = _mm_set1_epi16 (256),
+                      by255 = _mm_set1_epi16 ((short) 0x8081);
+        for (int j = 0, phase = 0; j < s.numWindows; ++j, phase = phase == 2 ? 0 : phase + 1)
+        {
+            auto* p = reinterpret_cast<__m128i*> (line + 16 * j);
+            const __m128i v = _mm_loadu_si128 (p);
+            __m128i half[2] = { _mm_unpacklo_epi8 (v, zero), _mm_unpackhi_epi8 (v, zero) };
+            for (int k = 0; k < n; ++k)
+            {
+                if (cy[k] == 0)
+                    continue;
+                const __m128i cxs = _mm_load_si128 (reinterpret_cast<const __m128i*> (s.cxByByte[k] + 16 * j));
+                const __m128i rowCover = _mm_set1_epi16 ((short) cy[k]), alpha = _mm_set1_epi16 ((short) col[k].getAlpha());
+                for (int h = 0; h < 2; ++h)
+                {
+                    const __m128i cover = h == 0 ? _mm_unpacklo_epi8 (cxs, zero) : _mm_unpackhi_epi8 (cxs, zero);
+                    // (cx * cy + 127) / 255, exact for 16-bit values as a multiply by 0x8081 / 2^23
+                    const __m128i a = _mm_srli_epi16 (_mm_mulhi_epu16 (_mm_add_epi16 (_mm_mullo_epi16 (cover, rowCover), round), by255), 7);
+                    const __m128i keep = _mm_sub_epi16 (full, _mm_srli_epi16 (_mm_mullo_epi16 (a, alpha), 8));
+                    const __m128i add = _mm_srli_epi16 (_mm_mullo_epi16 (a, pattern[k][phase][h]), 8);
+                    half[h] = _mm_min_epi16 (_mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (half[h], keep), 8), add), top);
+                }
+            }
+            _mm_storeu_si128 (p, _mm_packus_epi16 (half[0], half[1]));
+        }
+        return;
+    }
+#endif
 
     // Edge rows: each layer blended by its share of the pixel, one after another. The columns
     // every layer covers alike take the same blends: a pixel like the one before it takes its result.
