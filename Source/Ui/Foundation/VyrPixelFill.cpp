@@ -120,18 +120,18 @@ struct Folded
 #if defined(__SSE2__)
 // Three bytes' values repeated along sixteen 16-bit lanes, for windows of a row starting on each
 // byte of a pixel (a window of sixteen bytes starts one byte further on in the pixel than the one
-// before it), as [first byte][half of the window].
-void repeatByPixel (int b0, int b1, int b2, __m128i (&out)[3][2]) noexcept
+// before it): [2 * first byte + half of the window].
+void repeatByPixel (int b0, int b1, int b2, __m128i* out) noexcept
 {
     const auto c0 = (juce::uint64) b0, c1 = (juce::uint64) b1, c2 = (juce::uint64) b2;
     const auto q0 = (long long) (c0 | c1 << 16 | c2 << 32 | c0 << 48), q1 = (long long) (c1 | c2 << 16 | c0 << 32 | c1 << 48),
                q2 = (long long) (c2 | c0 << 16 | c1 << 32 | c2 << 48);
-    out[0][0] = _mm_set_epi64x (q1, q0);
-    out[0][1] = _mm_set_epi64x (q0, q2);
-    out[1][0] = _mm_set_epi64x (q2, q1);
-    out[1][1] = _mm_set_epi64x (q1, q0);
-    out[2][0] = _mm_set_epi64x (q0, q2);
-    out[2][1] = _mm_set_epi64x (q2, q1);
+    out[0] = _mm_set_epi64x (q1, q0);
+    out[1] = _mm_set_epi64x (q0, q2);
+    out[2] = _mm_set_epi64x (q2, q1);
+    out[3] = _mm_set_epi64x (q1, q0);
+    out[4] = _mm_set_epi64x (q0, q2);
+    out[5] = _mm_set_epi64x (q2, q1);
 }
 #endif
 
@@ -168,12 +168,15 @@ struct StripPlan
     enum { sideK, sideC, whole, numLanes };
     alignas (16) juce::uint16 lanes[numLanes][kMaxWindows * 16];
     alignas (16) juce::uint8 cxByByte[kMaxLayers][kMaxWindows * 16]; // cx by byte of the row, for the edge rows
-    int rowIndex = -1; // the ramp index the row's fold below was made for
-    __m128i rowPattern[3][2], rowK;
+    int rowIndex = -1;               // the ramp index the row's fold was made for
+    const __m128i* rowFold = nullptr; // its factor and constants by lane: k, then repeatByPixel's
+    __m128i ownFold[7];
+    RampFolds* folds = nullptr;
 #endif
 };
 
-void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, int n)
+// Works out a strip of the fill's bounds (at most kMaxWidth columns wide).
+void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, int n, RampFolds* folds)
 {
     s.bx = bounds.getX();
     s.w = bounds.getWidth();
@@ -274,6 +277,7 @@ void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, 
 #if defined(__SSE2__)
     s.numWindows = (3 * w + 15) / 16;
     s.rowIndex = -1;
+    s.folds = folds;
     for (int i = 0; 3 * i < 16 * s.numWindows; ++i)
     {
         const bool whole = i >= s.lastFrom && i < s.lastTo;
@@ -287,6 +291,8 @@ void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, 
                 s.cxByByte[k][b] = i < w ? s.cx[k][i] : 0;
         }
     }
+#else
+    juce::ignoreUnused (folds);
 #endif
 }
 
@@ -307,15 +313,35 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
         {
             if (index != s.rowIndex)
             {
-                // The whole columns' fold and its constants by lane; a tall ramp keeps a colour for
-                // several rows.
-                auto inner = s.beforeWhole;
-                inner.over (c);
-                repeatByPixel (inner.C[0], inner.C[1], inner.C[2], s.rowPattern);
-                s.rowK = _mm_set1_epi16 ((short) inner.K);
+                // The whole columns' fold and its constants by lane. A tall ramp keeps a colour for
+                // several rows; bars alike in their glows share their folds through `folds`.
                 s.rowIndex = index;
+                auto make = [&s, c] (__m128i* out)
+                {
+                    auto inner = s.beforeWhole;
+                    inner.over (c);
+                    out[0] = _mm_set1_epi16 ((short) inner.K);
+                    repeatByPixel (inner.C[0], inner.C[1], inner.C[2], out + 1);
+                };
+                if (s.folds != nullptr && index < 256)
+                {
+                    auto& e = s.folds->entries[(size_t) index];
+                    const auto& b = s.beforeWhole;
+                    auto* lanes = reinterpret_cast<__m128i*> (e.lanes);
+                    if (e.key[0] != b.K || e.key[1] != b.C[0] || e.key[2] != b.C[1] || e.key[3] != b.C[2] || e.key[4] != (int) c.getNativeARGB())
+                    {
+                        make (lanes);
+                        e.key[0] = b.K, e.key[1] = b.C[0], e.key[2] = b.C[1], e.key[3] = b.C[2], e.key[4] = (int) c.getNativeARGB();
+                    }
+                    s.rowFold = lanes;
+                }
+                else
+                {
+                    make (s.ownFold);
+                    s.rowFold = s.ownFold;
+                }
             }
-            const __m128i k = s.rowK, zero = _mm_setzero_si128();
+            const __m128i k = s.rowFold[0], zero = _mm_setzero_si128();
             auto lane = [&s] (int which, int at) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (s.lanes[which] + at)); };
             for (int j = 0, phase = 0; j < s.numWindows; ++j, phase = phase == 2 ? 0 : phase + 1)
             {
@@ -327,7 +353,7 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
                     const int at = 16 * j + 8 * h;
                     const __m128i whole = lane (StripPlan::whole, at);
                     const __m128i K = _mm_or_si128 (lane (StripPlan::sideK, at), _mm_and_si128 (whole, k));
-                    const __m128i C = _mm_or_si128 (lane (StripPlan::sideC, at), _mm_and_si128 (whole, s.rowPattern[phase][h]));
+                    const __m128i C = _mm_or_si128 (lane (StripPlan::sideC, at), _mm_and_si128 (whole, s.rowFold[1 + 2 * phase + h]));
                     half[h] = _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (half[h], K), 8), C);
                 }
                 _mm_storeu_si128 (p, _mm_packus_epi16 (half[0], half[1])); // at most 510: packing clamps to 255
@@ -351,7 +377,7 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
         return;
     }
 
-    const int n = s.n, last = n - 1, w = s.w;
+    const int n = s.n, last = n - 1;
     const Layer* layers = s.layers;
     int cy[kMaxLayers];
     juce::PixelARGB col[kMaxLayers];
@@ -402,7 +428,7 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
     // + (a * c >> 8) per channel, clamped to 255, as the framework's blend computes it.
     if (line + 16 * s.numWindows <= rgb.data + rgb.size)
     {
-        __m128i pattern[kMaxLayers][3][2];
+        __m128i pattern[kMaxLayers][6];
         for (int k = 0; k < n; ++k)
         {
             int v[3];
@@ -430,7 +456,7 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
                     // (cx * cy + 127) / 255, exact for 16-bit values as a multiply by 0x8081 / 2^23
                     const __m128i a = _mm_srli_epi16 (_mm_mulhi_epu16 (_mm_add_epi16 (_mm_mullo_epi16 (cover, rowCover), round), by255), 7);
                     const __m128i keep = _mm_sub_epi16 (full, _mm_srli_epi16 (_mm_mullo_epi16 (a, alpha), 8));
-                    const __m128i add = _mm_srli_epi16 (_mm_mullo_epi16 (a, pattern[k][phase][h]), 8);
+                    const __m128i add = _mm_srli_epi16 (_mm_mullo_epi16 (a, pattern[k][2 * phase + h]), 8);
                     half[h] = _mm_min_epi16 (_mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (half[h], keep), 8), add), top);
                 }
             }
@@ -442,7 +468,6 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
 
     // Edge rows: each layer blended by its share of the pixel, one after another. The columns
     // every layer covers alike take the same blends: a pixel like the one before it takes its result.
-    juce::ignoreUnused (w);
     for (int g = 0, i = 0; g < s.numGroups; ++g)
     {
         const int to = s.groupEnd[g];
@@ -473,7 +498,7 @@ juce::Rectangle<int> fillBounds (const juce::Image::BitmapData& rgb, juce::Recta
 }
 }
 
-void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n)
+void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n, RampFolds* folds)
 {
     if (n < 1 || n > kMaxLayers || rgb.pixelFormat != juce::Image::RGB)
         return;
@@ -481,7 +506,7 @@ void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, 
     StripPlan plan;
     for (int x = bounds.getX(); x < bounds.getRight(); x += kMaxWidth)
     {
-        planStrip (plan, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n);
+        planStrip (plan, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n, folds);
         for (int y = plan.top; y < plan.bottom; ++y)
             fillStripRow (rgb, plan, y);
     }
