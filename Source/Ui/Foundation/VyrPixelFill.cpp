@@ -118,14 +118,21 @@ struct Folded
 };
 
 #if defined(__SSE2__)
-// Three bytes' values repeated along sixteen 16-bit lanes, for windows of a row starting on each
-// byte of a pixel (a window of sixteen bytes starts one byte further on in the pixel than the one
-// before it): [2 * first byte + half of the window].
-void repeatByPixel (int b0, int b1, int b2, __m128i* out) noexcept
+// Three bytes' values (a pixel's) repeated along 16-bit lanes, four to a word, the words starting
+// on each byte of the pixel.
+void repeatByPixel (int b0, int b1, int b2, juce::uint64* q) noexcept
 {
     const auto c0 = (juce::uint64) b0, c1 = (juce::uint64) b1, c2 = (juce::uint64) b2;
-    const auto q0 = (long long) (c0 | c1 << 16 | c2 << 32 | c0 << 48), q1 = (long long) (c1 | c2 << 16 | c0 << 32 | c1 << 48),
-               q2 = (long long) (c2 | c0 << 16 | c1 << 32 | c2 << 48);
+    q[0] = c0 | c1 << 16 | c2 << 32 | c0 << 48;
+    q[1] = c1 | c2 << 16 | c0 << 32 | c1 << 48;
+    q[2] = c2 | c0 << 16 | c1 << 32 | c2 << 48;
+}
+
+// Those words as the lanes of sixteen-byte windows of a row starting on each byte of a pixel (a
+// window starts one byte further on in the pixel than the one before it): [2 * first byte + half].
+void lanesByPixel (const juce::uint64* q, __m128i* out) noexcept
+{
+    const auto q0 = (long long) q[0], q1 = (long long) q[1], q2 = (long long) q[2];
     out[0] = _mm_set_epi64x (q1, q0);
     out[1] = _mm_set_epi64x (q0, q2);
     out[2] = _mm_set_epi64x (q2, q1);
@@ -169,8 +176,7 @@ struct StripPlan
     alignas (16) juce::uint16 lanes[numLanes][kMaxWindows * 16];
     alignas (16) juce::uint8 cxByByte[kMaxLayers][kMaxWindows * 16]; // cx by byte of the row, for the edge rows
     int rowIndex = -1;               // the ramp index the row's fold was made for
-    const __m128i* rowFold = nullptr; // its factor and constants by lane: k, then repeatByPixel's
-    __m128i ownFold[7];
+    __m128i rowFold[7];              // its factor and constants by lane: K, then lanesByPixel's
     RampFolds* folds = nullptr;
 #endif
 };
@@ -316,30 +322,31 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
                 // The whole columns' fold and its constants by lane. A tall ramp keeps a colour for
                 // several rows; bars alike in their glows share their folds through `folds`.
                 s.rowIndex = index;
-                auto make = [&s, c] (__m128i* out)
+                auto make = [&s, c] (juce::uint64* q)
                 {
                     auto inner = s.beforeWhole;
                     inner.over (c);
-                    out[0] = _mm_set1_epi16 ((short) inner.K);
-                    repeatByPixel (inner.C[0], inner.C[1], inner.C[2], out + 1);
+                    repeatByPixel (inner.C[0], inner.C[1], inner.C[2], q);
+                    q[3] = (juce::uint64) inner.K;
                 };
+                juce::uint64 own[4];
+                const juce::uint64* q = own;
                 if (s.folds != nullptr && index < 256)
                 {
                     auto& e = s.folds->entries[(size_t) index];
                     const auto& b = s.beforeWhole;
-                    auto* lanes = reinterpret_cast<__m128i*> (e.lanes);
-                    if (e.key[0] != b.K || e.key[1] != b.C[0] || e.key[2] != b.C[1] || e.key[3] != b.C[2] || e.key[4] != (int) c.getNativeARGB())
+                    const int key[5] = { b.K, b.C[0], b.C[1], b.C[2], (int) c.getNativeARGB() };
+                    if (! std::equal (key, key + 5, e.key))
                     {
-                        make (lanes);
-                        e.key[0] = b.K, e.key[1] = b.C[0], e.key[2] = b.C[1], e.key[3] = b.C[2], e.key[4] = (int) c.getNativeARGB();
+                        make (e.q);
+                        std::copy (key, key + 5, e.key);
                     }
-                    s.rowFold = lanes;
+                    q = e.q;
                 }
                 else
-                {
-                    make (s.ownFold);
-                    s.rowFold = s.ownFold;
-                }
+                    make (own);
+                s.rowFold[0] = _mm_set1_epi16 ((short) q[3]);
+                lanesByPixel (q, s.rowFold + 1);
             }
             const __m128i k = s.rowFold[0], zero = _mm_setzero_si128();
             auto lane = [&s] (int which, int at) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (s.lanes[which] + at)); };
@@ -435,7 +442,9 @@ void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
             v[juce::PixelRGB::indexR] = col[k].getRed();
             v[juce::PixelRGB::indexG] = col[k].getGreen();
             v[juce::PixelRGB::indexB] = col[k].getBlue();
-            repeatByPixel (v[0], v[1], v[2], pattern[k]);
+            juce::uint64 q[3];
+            repeatByPixel (v[0], v[1], v[2], q);
+            lanesByPixel (q, pattern[k]);
         }
         const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16 (127), top = _mm_set1_epi16 (255), full = _mm_set1_epi16 (256),
                       by255 = _mm_set1_epi16 ((short) 0x8081);

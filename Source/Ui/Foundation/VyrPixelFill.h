@@ -27,9 +27,9 @@ struct Layer
 // kept between calls; the fold is remade wherever the layers or the ramp's colours differ.
 struct RampFolds
 {
-    struct alignas (16) Entry
+    struct Entry
     {
-        juce::uint16 lanes[7][8];          // the fold's factor and constants, by 16-bit lane
+        juce::uint64 q[4] {};              // the fold's constants repeated by pixel, and its factor
         int key[5] = { -1, -1, -1, -1, -1 }; // the earlier layers' fold and the colour it was made for
     };
     std::vector<Entry> entries = std::vector<Entry> (256); // by ramp index
