@@ -193,31 +193,40 @@ TEST (PixelRasterisers, TwoPensInOnePassDrawWhatTwoStrokesDraw)
 TEST (PixelRasterisers, LayeredFillMatchesTheFrameworksFills)
 {
     // A glowing bar as the analyser draws it - two translucent glow rectangles, then a gradient
-    // bar - at fractional edges, and a lone solid cap; within a clip that cuts them.
+    // bar - at fractional edges, and a lone solid cap; within a clip that cuts them. Bars ending in
+    // the image's last row (part or whole) take the rows the wide blends cannot reach past the
+    // pixels' end; those must give the same pixels as the same bar in a larger image, and the
+    // gradient's folds shared from bar to bar the same as each bar's own.
     juce::ColourGradient ramp (juce::Colour (0x4738e0ff), 0.0f, 0.0f, juce::Colour (0xf2ff7ad9), 0.0f, 1.0f, false);
     ramp.addColour (0.5, juce::Colour (0xd9a0a0f0));
     std::array<juce::PixelARGB, 256> table;
     for (int k = 0; k < 256; ++k)
         table[(size_t) k] = ramp.getColourAtPosition ((double) k / 255.0).getPixelARGB();
+    vyrPixels::RampFolds folds;
 
     for (const auto clip : { juce::Rectangle<int> (0, 0, 160, 200), juce::Rectangle<int> (37, 20, 50, 150) })
         for (const auto bar : { juce::Rectangle<float> (40.3f, 50.6f, 11.4f, 120.7f), juce::Rectangle<float> (60.0f, 10.0f, 70.0f, 150.0f),
-                                juce::Rectangle<float> (20.8f, 100.2f, 0.7f, 0.6f) })
+                                juce::Rectangle<float> (20.8f, 100.2f, 0.7f, 0.6f), juce::Rectangle<float> (141.4f, 150.3f, 18.6f, 49.3f),
+                                juce::Rectangle<float> (141.4f, 120.0f, 18.6f, 80.0f) })
         {
             SCOPED_TRACE (bar.toString() + " in " + clip.toString());
             const auto outer = juce::Colour (0x0b48f0ff), inner = juce::Colour (0x1948f0ff), cap = juce::Colour (0xd9ffffff);
             const auto capRect = juce::Rectangle<float> (bar.getX(), bar.getY() - 6.3f, bar.getWidth(), 2.0f);
 
-            auto ours = backImage (160, 200);
+            auto paint = [&] (juce::Image& img, vyrPixels::RampFolds* shared)
             {
-                const juce::Image::BitmapData px (ours, juce::Image::BitmapData::readWrite);
+                const juce::Image::BitmapData px (img, juce::Image::BitmapData::readWrite);
                 const vyrPixels::Layer layers[] = { { bar.expanded (2.3f), outer.getPixelARGB() },
                                                     { bar.expanded (0.92f), inner.getPixelARGB() },
                                                     { bar, {}, table.data() } };
-                vyrPixels::fillLayers (px, clip, layers, 3);
+                vyrPixels::fillLayers (px, clip, layers, 3, shared);
                 const vyrPixels::Layer top { capRect, cap.getPixelARGB() };
                 vyrPixels::fillLayers (px, clip, &top, 1);
-            }
+            };
+            auto ours = backImage (160, 200), shared = backImage (160, 200), larger = backImage (200, 240);
+            paint (ours, nullptr);
+            paint (shared, &folds);
+            paint (larger, &folds);
             auto reference = backImage (160, 200);
             {
                 juce::Graphics g (reference);
@@ -237,6 +246,8 @@ TEST (PixelRasterisers, LayeredFillMatchesTheFrameworksFills)
             const auto d = compare (ours, reference);
             EXPECT_LE (d.max, 4); // the folded blends and the gradient's table round a little differently
             EXPECT_TRUE (untouchedOutside (ours, clip));
+            EXPECT_EQ (compare (shared, ours).max, 0);
+            EXPECT_EQ (compare (larger.getClippedImage (ours.getBounds()).createCopy(), ours).max, 0);
         }
 }
 

@@ -305,7 +305,8 @@ void OutputAnalyzerView::paintFrame (Rectangle<int> dirty, float scale, bool lig
 void OutputAnalyzerView::paintBars (const juce::Image::BitmapData& pixels, Rectangle<int> dirty, float scale, float W, float e, bool light)
 {
     // Each bar is its glow's two layers, its gradient and its cap, drawn bar after bar (a glow
-    // reaches over its neighbour's edge) straight into the pixels.
+    // reaches over its neighbour's edge) straight into the pixels. The bars share their glows'
+    // colours, so a gradient colour folded into them once serves every bar.
     const auto& T = vyrTheme (processor.themeIndex);
     const Colour accent2 = T.accent2Colour();
     const auto cap = (light ? alpha (inkLight, 0xb2) : white (0xd9)).getPixelARGB();
@@ -324,7 +325,7 @@ void OutputAnalyzerView::paintBars (const juce::Image::BitmapData& pixels, Recta
         if (h > 0.0f)
             layers[n++] = { bar * scale, {}, barRamp.data() };
         if (n > 0)
-            vyrPixels::fillLayers (pixels, dirty, layers, n);
+            vyrPixels::fillLayers (pixels, dirty, layers, n, &barFolds);
         const vyrPixels::Layer top { Rectangle<float> (left, e - 0.96f * e * barCap[i] - 2.0f, width, 2.0f) * scale, cap };
         vyrPixels::fillLayers (pixels, dirty, &top, 1);
     }

@@ -89,6 +89,7 @@ private:
     std::vector<juce::Point<float>> curvePoints; // the spectrum curve, one point per column (frame pixels)
     std::array<juce::PixelARGB, 256> barRamp {}; // the bars' gradient, bottom to top, made with backImage
     std::vector<double> curveFreq;               // the frequency at each column's left edge, for this width
+    vyrPixels::RampFolds barFolds; // the gradient's colours folded into the bars' glows
     vyrPixels::UnderTraceWork curveFillWork;
     VyrTraceStroke curveStroke;
     bool spectrumOpen = false;

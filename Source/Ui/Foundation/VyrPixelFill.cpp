@@ -120,13 +120,83 @@ struct Folded
     }
 };
 
-void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds, const Layer* layers, int n)
+#if defined(__SSE2__)
+// Three bytes' values (a pixel's) repeated along 16-bit lanes, four to a word, the words starting
+// on each byte of the pixel.
+void repeatByPixel (int b0, int b1, int b2, juce::uint64* q) noexcept
 {
-    const int bx = bounds.getX(), w = bounds.getWidth();
+    const auto c0 = (juce::uint64) b0, c1 = (juce::uint64) b1, c2 = (juce::uint64) b2;
+    q[0] = c0 | c1 << 16 | c2 << 32 | c0 << 48;
+    q[1] = c1 | c2 << 16 | c0 << 32 | c1 << 48;
+    q[2] = c2 | c0 << 16 | c1 << 32 | c2 << 48;
+}
+
+// Those words as the lanes of sixteen-byte windows of a row starting on each byte of a pixel (a
+// window starts one byte further on in the pixel than the one before it): [2 * first byte + half].
+void lanesByPixel (const juce::uint64* q, __m128i* out) noexcept
+{
+    const auto q0 = (long long) q[0], q1 = (long long) q[1], q2 = (long long) q[2];
+    out[0] = _mm_set_epi64x (q1, q0);
+    out[1] = _mm_set_epi64x (q0, q2);
+    out[2] = _mm_set_epi64x (q2, q1);
+    out[3] = _mm_set_epi64x (q1, q0);
+    out[4] = _mm_set_epi64x (q0, q2);
+    out[5] = _mm_set_epi64x (q2, q1);
+}
+#endif
+
+// One strip (at most kMaxWidth columns) of a layered fill, worked out once for all its rows. The
+// rows every layer covers whole need only its first part; the few others read the rest.
+struct StripPlan
+{
+    int bx = 0, w = 0, top = 0, bottom = 0;
+    int interiorTop = 0, interiorBottom = 0; // empty unless the layers nest
+    int lastFrom = 0, lastTo = 0;            // the last layer's whole columns
+    Folded beforeWhole;                      // the earlier layers' fold over those
+    const juce::PixelARGB* ramp = nullptr;   // the last layer's
+    juce::PixelARGB colour;
+    float rampBottom = 0.0f, rampScale = 0.0f;
+    int numEdges = 0;
+    juce::uint8 edge[kMaxWidth], edgeCover[kMaxWidth]; // the last layer's part-covered columns
+
+    const Layer* layers = nullptr;
+    int n = 0;
+    bool nested = false;
+    int numRuns = 0;
     juce::uint8 cx[kMaxLayers][kMaxWidth]; // each layer's coverage of each column
+    Folded before[kMaxWidth];
+    std::pair<int, int> runs[kMaxWidth];
+    int numGroups = 0;
+    juce::uint8 groupEnd[kMaxWidth]; // stretches of columns every layer covers alike, each's end
+
+#if defined(__SSE2__)
+    // The fold of each byte of a row on the rows every layer covers whole, sixteen bytes at a
+    // time: the side columns' folds as they are (none beyond the strip: d * 256 / 256 + 0 = d),
+    // the whole columns' taken from the row's fold where their mask is set.
+    static constexpr int kMaxWindows = (3 * kMaxWidth + 15) / 16;
+    int numWindows = 0;
+    enum { sideK, sideC, whole, numLanes };
+    alignas (16) juce::uint16 lanes[numLanes][kMaxWindows * 16];
+    alignas (16) juce::uint8 cxByByte[kMaxLayers][kMaxWindows * 16]; // cx by byte of the row, for the edge rows
+    int rowIndex = -1;               // the ramp index the row's fold was made for
+    __m128i rowFold[7];              // its factor and constants by lane: K, then lanesByPixel's
+    RampFolds* folds = nullptr;
+#endif
+};
+
+// Works out a strip of the fill's bounds (at most kMaxWidth columns wide).
+void planStrip (StripPlan& s, juce::Rectangle<int> bounds, const Layer* layers, int n, RampFolds* folds)
+{
+    s.bx = bounds.getX();
+    s.w = bounds.getWidth();
+    s.top = bounds.getY();
+    s.bottom = bounds.getBottom();
+    s.layers = layers;
+    s.n = n;
+    const int bx = s.bx, w = s.w;
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < w; ++i)
-            cx[k][i] = (juce::uint8) coverage (bx + i, layers[k].r.getX(), layers[k].r.getRight());
+            s.cx[k][i] = (juce::uint8) coverage (bx + i, layers[k].r.getX(), layers[k].r.getRight());
 
     // The layers before the last are plain colours: on a row they all cover whole, each column's
     // blend of them is the same, so it is folded once per column. The last layer (a plain colour
@@ -135,44 +205,56 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
     bool plainBefore = true;
     for (int k = 0; k < last; ++k)
         plainBefore = plainBefore && layers[k].ramp == nullptr;
-    Folded before[kMaxWidth];
     for (int i = 0; i < w; ++i)
+    {
+        s.before[i] = {};
         for (int k = 0; k < last; ++k)
-            if (cx[k][i] > 0)
-                before[i].over (layers[k].colour, cx[k][i]);
-    int lastFrom = w, lastTo = w; // the last layer's whole columns
+            if (s.cx[k][i] > 0)
+                s.before[i].over (layers[k].colour, s.cx[k][i]);
+    }
+    s.lastFrom = s.lastTo = w;
     for (int i = 0; i < w; ++i)
-        if (cx[last][i] == 255)
+        if (s.cx[last][i] == 255)
         {
-            lastFrom = juce::jmin (lastFrom, i);
-            lastTo = i + 1;
+            s.lastFrom = juce::jmin (s.lastFrom, i);
+            s.lastTo = i + 1;
         }
-    bool nested = plainBefore; // and every earlier layer covers the last one's whole columns whole
+    s.nested = plainBefore; // and every earlier layer covers the last one's whole columns whole
     for (int k = 0; k < last; ++k)
-        for (int i = lastFrom; i < lastTo; ++i)
-            nested = nested && cx[k][i] == 255;
+        for (int i = s.lastFrom; i < s.lastTo; ++i)
+            s.nested = s.nested && s.cx[k][i] == 255;
 
     // Columns that take the same blends on the rows above go together: the last layer's whole
     // columns as one run, and each stretch of equal folds outside them (a glow's whole columns).
-    std::pair<int, int> runs[kMaxWidth];
-    int numRuns = 0;
+    s.numRuns = 0;
     for (int i = 0; i < w;)
     {
         int to = i + 1;
-        if (i == lastFrom)
-            to = lastTo;
+        if (i == s.lastFrom)
+            to = s.lastTo;
         else
-            while (to < w && to != lastFrom && cx[last][i] == 0 && cx[last][to] == 0 && before[to] == before[i])
+            while (to < w && to != s.lastFrom && s.cx[last][i] == 0 && s.cx[last][to] == 0 && s.before[to] == s.before[i])
                 ++to;
-        runs[numRuns++] = { i, to };
+        s.runs[s.numRuns++] = { i, to };
         i = to;
     }
 
-    // The last layer's part-covered columns.
-    int edges[kMaxWidth], numEdges = 0;
-    for (int i = 0; i < w; ++i)
-        if (cx[last][i] > 0 && cx[last][i] < 255)
-            edges[numEdges++] = i;
+    s.numGroups = 0;
+    for (int i = 0; i < w;)
+    {
+        int to = i + 1;
+        auto alike = [&] (int a, int b)
+        {
+            for (int k = 0; k < n; ++k)
+                if (s.cx[k][a] != s.cx[k][b])
+                    return false;
+            return true;
+        };
+        while (to < w && alike (i, to))
+            ++to;
+        s.groupEnd[s.numGroups++] = (juce::uint8) to;
+        i = to;
+    }
 
     // The rows every layer covers whole: there only the last layer's colour changes from row to
     // row (a ramp's), and the blends of the columns outside its whole ones stay the same.
@@ -182,101 +264,264 @@ void fillStrip (const juce::Image::BitmapData& rgb, juce::Rectangle<int> bounds,
         wholeTop = juce::jmax (wholeTop, std::ceil (layers[k].r.getY()));
         wholeBottom = juce::jmin (wholeBottom, std::floor (layers[k].r.getBottom()));
     }
-    const int interiorTop = juce::jmax (bounds.getY(), (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeTop));
-    const int interiorBottom = juce::jmin (bounds.getBottom(), (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeBottom));
-    if (nested && interiorBottom > interiorTop)
-    {
-        // The columns outside the last layer's whole ones take the same blend on every such row:
-        // they go down column by column first; then each row folds the last layer's colour into
-        // its whole columns once and blends it over its part-covered edge columns.
-        const int rows = interiorBottom - interiorTop;
-        for (int i = 0; i < w; ++i)
-            if ((i < lastFrom || i >= lastTo) && before[i].changes())
-                before[i].applyDown (rgb.getPixelPointer (bx + i, interiorTop), rows, rgb.lineStride);
-        const auto& L = layers[last];
-        const float rampScale = 255.0f / juce::jmax (L.r.getHeight(), 1.0e-3f);
-        for (int y = interiorTop; y < interiorBottom; ++y)
+    s.interiorTop = juce::jmax (s.top, (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeTop));
+    s.interiorBottom = juce::jmin (s.bottom, (int) juce::jlimit (-1.0e9f, 1.0e9f, wholeBottom));
+    if (! s.nested || s.interiorBottom < s.interiorTop)
+        s.interiorBottom = s.interiorTop;
+
+    const auto& L = layers[last];
+    s.beforeWhole = s.lastTo > s.lastFrom ? s.before[s.lastFrom] : Folded {};
+    s.ramp = L.ramp;
+    s.colour = L.colour;
+    s.rampBottom = L.r.getBottom();
+    s.rampScale = 255.0f / juce::jmax (L.r.getHeight(), 1.0e-3f);
+    s.numEdges = 0;
+    for (int i = 0; i < w; ++i)
+        if (s.cx[last][i] > 0 && s.cx[last][i] < 255)
         {
-            const auto c = L.ramp != nullptr ? L.ramp[juce::jlimit (0, 255, (int) ((L.r.getBottom() - (float) y) * rampScale + 0.5f))] : L.colour;
-            auto* line = rgb.getPixelPointer (bx, y);
-            if (lastTo > lastFrom)
-            {
-                auto inner = before[lastFrom];
-                inner.over (c);
-                inner.apply (line + 3 * lastFrom, lastTo - lastFrom);
-            }
-            for (int e = 0; e < numEdges; ++e)
-                reinterpret_cast<juce::PixelRGB*> (line + 3 * edges[e])->blend (c, (juce::uint32) cx[last][edges[e]]);
+            s.edge[s.numEdges] = (juce::uint8) i;
+            s.edgeCover[s.numEdges++] = s.cx[last][i];
+        }
+
+#if defined(__SSE2__)
+    s.numWindows = (3 * w + 15) / 16;
+    s.rowIndex = -1;
+    s.folds = folds;
+    for (int i = 0; 3 * i < 16 * s.numWindows; ++i)
+    {
+        const bool whole = i >= s.lastFrom && i < s.lastTo;
+        const Folded f = i < w && ! whole ? s.before[i] : Folded {};
+        for (int b = 3 * i; b < juce::jmin (3 * i + 3, 16 * s.numWindows); ++b)
+        {
+            s.lanes[StripPlan::sideK][b] = whole ? 0 : (juce::uint16) f.K;
+            s.lanes[StripPlan::sideC][b] = whole ? 0 : (juce::uint16) f.C[b - 3 * i];
+            s.lanes[StripPlan::whole][b] = whole ? 0xffff : 0;
+            for (int k = 0; k < n; ++k)
+                s.cxByByte[k][b] = i < w ? s.cx[k][i] : 0;
         }
     }
+#else
+    juce::ignoreUnused (folds);
+#endif
+}
 
+// One row of a strip. On the rows every layer covers whole, each column outside the last layer's
+// whole ones takes the earlier layers' fold and the last layer's share where it covers the column
+// in part, the whole columns the earlier layers' fold with the last layer's colour folded in.
+void fillStripRow (const juce::Image::BitmapData& rgb, StripPlan& s, int y)
+{
+    auto* line = rgb.getPixelPointer (s.bx, y);
+    if (y >= s.interiorTop && y < s.interiorBottom)
+    {
+        // The colour's index in the ramp (256 for a plain colour).
+        const int index = s.ramp != nullptr ? juce::jlimit (0, 255, (int) ((s.rampBottom - (float) y) * s.rampScale + 0.5f)) : 256;
+        const auto c = index < 256 ? s.ramp[index] : s.colour;
+#if defined(__SSE2__)
+        // Every byte of the strip folded at once, when the last window stays inside the pixels.
+        if (line + 16 * s.numWindows <= rgb.data + rgb.size)
+        {
+            if (index != s.rowIndex)
+            {
+                // The whole columns' fold and its constants by lane. A tall ramp keeps a colour for
+                // several rows; bars alike in their glows share their folds through `folds`.
+                s.rowIndex = index;
+                auto make = [&s, c] (juce::uint64* q)
+                {
+                    auto inner = s.beforeWhole;
+                    inner.over (c);
+                    repeatByPixel (inner.C[0], inner.C[1], inner.C[2], q);
+                    q[3] = (juce::uint64) inner.K;
+                };
+                juce::uint64 own[4];
+                const juce::uint64* q = own;
+                if (s.folds != nullptr && index < 256)
+                {
+                    auto& e = s.folds->entries[(size_t) index];
+                    const auto& b = s.beforeWhole;
+                    const int key[5] = { b.K, b.C[0], b.C[1], b.C[2], (int) c.getNativeARGB() };
+                    if (! std::equal (key, key + 5, e.key))
+                    {
+                        make (e.q);
+                        std::copy (key, key + 5, e.key);
+                    }
+                    q = e.q;
+                }
+                else
+                    make (own);
+                s.rowFold[0] = _mm_set1_epi16 ((short) q[3]);
+                lanesByPixel (q, s.rowFold + 1);
+            }
+            const __m128i k = s.rowFold[0], zero = _mm_setzero_si128();
+            auto lane = [&s] (int which, int at) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (s.lanes[which] + at)); };
+            for (int j = 0, phase = 0; j < s.numWindows; ++j, phase = phase == 2 ? 0 : phase + 1)
+            {
+                auto* p = reinterpret_cast<__m128i*> (line + 16 * j);
+                const __m128i v = _mm_loadu_si128 (p);
+                __m128i half[2] = { _mm_unpacklo_epi8 (v, zero), _mm_unpackhi_epi8 (v, zero) };
+                for (int h = 0; h < 2; ++h)
+                {
+                    const int at = 16 * j + 8 * h;
+                    const __m128i whole = lane (StripPlan::whole, at);
+                    const __m128i K = _mm_or_si128 (lane (StripPlan::sideK, at), _mm_and_si128 (whole, k));
+                    const __m128i C = _mm_or_si128 (lane (StripPlan::sideC, at), _mm_and_si128 (whole, s.rowFold[1 + 2 * phase + h]));
+                    half[h] = _mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (half[h], K), 8), C);
+                }
+                _mm_storeu_si128 (p, _mm_packus_epi16 (half[0], half[1])); // at most 510: packing clamps to 255
+            }
+            for (int e = 0; e < s.numEdges; ++e)
+                reinterpret_cast<juce::PixelRGB*> (line + 3 * s.edge[e])->blend (c, (juce::uint32) s.edgeCover[e]);
+            return;
+        }
+#endif
+        for (int i = 0; i < s.w; ++i)
+            if ((i < s.lastFrom || i >= s.lastTo) && s.before[i].changes())
+                s.before[i].apply (line + 3 * i, 1);
+        for (int e = 0; e < s.numEdges; ++e)
+            reinterpret_cast<juce::PixelRGB*> (line + 3 * s.edge[e])->blend (c, (juce::uint32) s.edgeCover[e]);
+        if (s.lastTo > s.lastFrom)
+        {
+            auto inner = s.beforeWhole;
+            inner.over (c);
+            inner.apply (line + 3 * s.lastFrom, s.lastTo - s.lastFrom);
+        }
+        return;
+    }
+
+    const int n = s.n, last = n - 1;
+    const Layer* layers = s.layers;
     int cy[kMaxLayers];
     juce::PixelARGB col[kMaxLayers];
-    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+    bool any = false, beforeWhole = true;
+    for (int k = 0; k < n; ++k)
     {
-        if (y == interiorTop && nested && interiorBottom > interiorTop)
+        const auto& L = layers[k];
+        cy[k] = coverage (y, L.r.getY(), L.r.getBottom());
+        any = any || cy[k] > 0;
+        if (k < last)
+            beforeWhole = beforeWhole && cy[k] == 255;
+        if (L.ramp != nullptr)
         {
-            y = interiorBottom - 1; // filled above
-            continue;
+            const float p = (L.r.getBottom() - (float) y) / juce::jmax (L.r.getHeight(), 1.0e-3f);
+            col[k] = L.ramp[juce::jlimit (0, 255, (int) (p * 255.0f + 0.5f))];
         }
-        bool any = false, beforeWhole = true;
+        else
+            col[k] = L.colour;
+    }
+    if (! any)
+        return;
+
+    if (s.nested && beforeWhole && (cy[last] == 0 || cy[last] == 255))
+    {
+        const bool lastOn = cy[last] == 255;
+        for (int r = 0; r < s.numRuns; ++r)
+        {
+            const auto [from, to] = s.runs[r];
+            auto* p = line + 3 * from;
+            if (lastOn && from == s.lastFrom)
+            {
+                auto inner = s.before[from];
+                inner.over (col[last]);
+                inner.apply (p, s.lastTo - s.lastFrom);
+                continue;
+            }
+            if (s.before[from].changes())
+                s.before[from].apply (p, to - from);
+            if (lastOn && s.cx[last][from] > 0)
+                reinterpret_cast<juce::PixelRGB*> (p)->blend (col[last], (juce::uint32) s.cx[last][from]);
+        }
+        return;
+    }
+
+#if defined(__SSE2__)
+    // Edge rows: each layer blended by its share of the pixel, one after another, sixteen bytes at
+    // a time. A blend by a share a (0..255) of a colour c is d' = d * (256 - (a * alpha(c) >> 8)) / 256
+    // + (a * c >> 8) per channel, clamped to 255, as the framework's blend computes it.
+    if (line + 16 * s.numWindows <= rgb.data + rgb.size)
+    {
+        __m128i pattern[kMaxLayers][6];
         for (int k = 0; k < n; ++k)
         {
-            const auto& L = layers[k];
-            cy[k] = coverage (y, L.r.getY(), L.r.getBottom());
-            any = any || cy[k] > 0;
-            if (k < last)
-                beforeWhole = beforeWhole && cy[k] == 255;
-            if (L.ramp != nullptr)
-            {
-                const float p = (L.r.getBottom() - (float) y) / juce::jmax (L.r.getHeight(), 1.0e-3f);
-                col[k] = L.ramp[juce::jlimit (0, 255, (int) (p * 255.0f + 0.5f))];
-            }
-            else
-                col[k] = L.colour;
+            int v[3];
+            v[juce::PixelRGB::indexR] = col[k].getRed();
+            v[juce::PixelRGB::indexG] = col[k].getGreen();
+            v[juce::PixelRGB::indexB] = col[k].getBlue();
+            juce::uint64 q[3];
+            repeatByPixel (v[0], v[1], v[2], q);
+            lanesByPixel (q, pattern[k]);
         }
-        if (! any)
-            continue;
-        auto* line = rgb.getPixelPointer (bx, y);
-
-        if (nested && beforeWhole && (cy[last] == 0 || cy[last] == 255))
+        const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16 (127), top = _mm_set1_epi16 (255), full = _mm_set1_epi16 (256),
+                      by255 = _mm_set1_epi16 ((short) 0x8081);
+        for (int j = 0, phase = 0; j < s.numWindows; ++j, phase = phase == 2 ? 0 : phase + 1)
         {
-            const bool lastOn = cy[last] == 255;
-            for (int r = 0; r < numRuns; ++r)
-            {
-                const auto [from, to] = runs[r];
-                auto* p = line + 3 * from;
-                if (lastOn && from == lastFrom)
-                {
-                    auto inner = before[from];
-                    inner.over (col[last]);
-                    inner.apply (p, lastTo - lastFrom);
-                    continue;
-                }
-                if (before[from].changes())
-                    before[from].apply (p, to - from);
-                if (lastOn && cx[last][from] > 0)
-                    reinterpret_cast<juce::PixelRGB*> (p)->blend (col[last], (juce::uint32) cx[last][from]);
-            }
-            continue;
-        }
-
-        // Edge rows: each layer blended by its share of the pixel, one after another.
-        for (int i = 0; i < w; ++i)
+            auto* p = reinterpret_cast<__m128i*> (line + 16 * j);
+            const __m128i v = _mm_loadu_si128 (p);
+            __m128i half[2] = { _mm_unpacklo_epi8 (v, zero), _mm_unpackhi_epi8 (v, zero) };
             for (int k = 0; k < n; ++k)
-                if (const int a = cx[k][i] * cy[k]; a > 0)
-                    reinterpret_cast<juce::PixelRGB*> (line + 3 * i)->blend (col[k], (juce::uint32) ((a + 127) / 255));
+            {
+                if (cy[k] == 0)
+                    continue;
+                const __m128i cxs = _mm_load_si128 (reinterpret_cast<const __m128i*> (s.cxByByte[k] + 16 * j));
+                const __m128i rowCover = _mm_set1_epi16 ((short) cy[k]), alpha = _mm_set1_epi16 ((short) col[k].getAlpha());
+                for (int h = 0; h < 2; ++h)
+                {
+                    const __m128i cover = h == 0 ? _mm_unpacklo_epi8 (cxs, zero) : _mm_unpackhi_epi8 (cxs, zero);
+                    // (cx * cy + 127) / 255, exact for 16-bit values as a multiply by 0x8081 / 2^23
+                    const __m128i a = _mm_srli_epi16 (_mm_mulhi_epu16 (_mm_add_epi16 (_mm_mullo_epi16 (cover, rowCover), round), by255), 7);
+                    const __m128i keep = _mm_sub_epi16 (full, _mm_srli_epi16 (_mm_mullo_epi16 (a, alpha), 8));
+                    const __m128i add = _mm_srli_epi16 (_mm_mullo_epi16 (a, pattern[k][2 * phase + h]), 8);
+                    half[h] = _mm_min_epi16 (_mm_add_epi16 (_mm_srli_epi16 (_mm_mullo_epi16 (half[h], keep), 8), add), top);
+                }
+            }
+            _mm_storeu_si128 (p, _mm_packus_epi16 (half[0], half[1]));
+        }
+        return;
+    }
+#endif
+
+    // Edge rows: each layer blended by its share of the pixel, one after another. The columns
+    // every layer covers alike take the same blends: a pixel like the one before it takes its result.
+    for (int g = 0, i = 0; g < s.numGroups; ++g)
+    {
+        const int to = s.groupEnd[g];
+        juce::uint32 share[kMaxLayers];
+        for (int k = 0; k < n; ++k)
+            share[k] = (juce::uint32) ((s.cx[k][i] * cy[k] + 127) / 255);
+        juce::PixelRGB from, result;
+        for (int first = i; i < to; ++i)
+        {
+            auto* p = reinterpret_cast<juce::PixelRGB*> (line + 3 * i);
+            if (i > first && p->getNativeARGB() == from.getNativeARGB())
+            {
+                *p = result;
+                continue;
+            }
+            from = *p;
+            for (int k = 0; k < n; ++k)
+                if (s.cx[k][i] * cy[k] > 0)
+                    p->blend (col[k], share[k]);
+            result = *p;
+        }
     }
 }
+
+juce::Rectangle<int> fillBounds (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers)
+{
+    return layers[0].r.getSmallestIntegerContainer().getIntersection (clip).getIntersection ({ 0, 0, rgb.width, rgb.height });
+}
 }
 
-void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n)
+void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n, RampFolds* folds)
 {
     if (n < 1 || n > kMaxLayers || rgb.pixelFormat != juce::Image::RGB)
         return;
-    const auto bounds = layers[0].r.getSmallestIntegerContainer().getIntersection (clip).getIntersection ({ 0, 0, rgb.width, rgb.height });
+    const auto bounds = fillBounds (rgb, clip, layers);
+    StripPlan plan;
     for (int x = bounds.getX(); x < bounds.getRight(); x += kMaxWidth)
-        fillStrip (rgb, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n);
+    {
+        planStrip (plan, bounds.withLeft (x).withWidth (juce::jmin (kMaxWidth, bounds.getRight() - x)), layers, n, folds);
+        for (int y = plan.top; y < plan.bottom; ++y)
+            fillStripRow (rgb, plan, y);
+    }
 }
 
 namespace

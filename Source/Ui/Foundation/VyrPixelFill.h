@@ -23,8 +23,19 @@ struct Layer
 // Fills up to three rectangles, each horizontally inside the one before, one over another,
 // anti-aliased at their fractional edges, within `clip`. On the rows the earlier (plain) layers
 // cover whole, their blends are folded once per column and the last layer's in once per row, so a
-// pixel takes one blend where it would take one per layer.
-void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n);
+// pixel takes one blend where it would take one per layer. Fills with the same plain layers under
+// the same ramp (a bar graph's) can share the ramp's colours folded into those layers in `folds`,
+// kept between calls; the fold is remade wherever the layers or the ramp's colours differ.
+struct RampFolds
+{
+    struct Entry
+    {
+        juce::uint64 q[4] {};              // the fold's constants repeated by pixel, and its factor
+        int key[5] = { -1, -1, -1, -1, -1 }; // the earlier layers' fold and the colour it was made for
+    };
+    std::vector<Entry> entries = std::vector<Entry> (256); // by ramp index
+};
+void fillLayers (const juce::Image::BitmapData& rgb, juce::Rectangle<int> clip, const Layer* layers, int n, RampFolds* folds = nullptr);
 
 // Fills the area between a trace whose x never decreases (pts[0..n-1], image pixels) and the
 // horizontal line y = baseline below it, in `colour` (premultiplied), within `clip`: the picture
