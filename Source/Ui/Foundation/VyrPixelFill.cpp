@@ -914,6 +914,7 @@ void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Po
     const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dst (target.image, juce::Image::BitmapData::readWrite);
     const auto area = from.getBounds() + at;
+    [[maybe_unused]] bool streamed = false;
     for (auto r : target.clip)
     {
         r = r.getIntersection (area).getIntersection (target.image.getBounds());
@@ -943,7 +944,33 @@ void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Po
             // An RGB pixel's three bytes are an ARGB pixel's low three in memory order: one
             // unaligned four-byte read per pixel with the alpha byte set (the last pixel of the
             // row is read byte by byte, so no read passes the row's end).
-            for (int i = 0; i < w - 1; ++i, s += 3, d += 4)
+            int i = 0;
+#if VYR_FILL_SSE2 && JUCE_LITTLE_ENDIAN
+            // Four pixels a store, streamed past the caches: the target is handed to the display
+            // right after this paint and not read here again.
+            for (; i < w - 1 && (reinterpret_cast<std::uintptr_t> (d) & 15) != 0; ++i, s += 3, d += 4)
+            {
+                juce::uint32 v;
+                std::memcpy (&v, s, 4);
+                v |= 0xff000000u;
+                std::memcpy (d, &v, 4);
+            }
+            if ((reinterpret_cast<std::uintptr_t> (d) & 15) == 0)
+            {
+                for (; i + 4 < w; i += 4, s += 12, d += 16)
+                {
+                    juce::uint32 v[4];
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        std::memcpy (&v[k], s + 3 * k, 4);
+                        v[k] |= 0xff000000u;
+                    }
+                    _mm_stream_si128 (reinterpret_cast<__m128i*> (d), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (v)));
+                }
+                streamed = true;
+            }
+#endif
+            for (; i < w - 1; ++i, s += 3, d += 4)
             {
                 juce::uint32 v;
                 std::memcpy (&v, s, 4);
@@ -954,5 +981,9 @@ void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Po
             reinterpret_cast<juce::PixelARGB*> (d)->set (*reinterpret_cast<const juce::PixelRGB*> (s));
         }
     }
+#if VYR_FILL_SSE2 && JUCE_LITTLE_ENDIAN
+    if (streamed)
+        _mm_sfence();
+#endif
 }
 }
