@@ -265,7 +265,7 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
         // straight, a quarter of the framework's general image fill.
         vyrPixels::DirectTarget target;
         if (backScale == 1.0f && vyrPixels::findDirectTarget (g, target))
-            vyrPixels::copyToTarget (target, *shown, target.offset);
+            vyrPixels::copyToTarget (target, *shown, target.offset, true);
         else if (backScale == 1.0f)
             g.drawImageAt (*shown, 0, 0);
         else

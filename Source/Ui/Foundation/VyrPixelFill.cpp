@@ -906,7 +906,7 @@ bool findDirectTarget (juce::Graphics& g, DirectTarget& target)
     return true;
 }
 
-void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Point<int> at)
+void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Point<int> at, bool finalPicture)
 {
     if (from.getFormat() == juce::Image::SingleChannel || target.image.getFormat() == juce::Image::SingleChannel)
         return;
@@ -946,16 +946,17 @@ void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Po
             // row is read byte by byte, so no read passes the row's end).
             int i = 0;
 #if VYR_FILL_SSE2 && JUCE_LITTLE_ENDIAN
-            // Four pixels a store, streamed past the caches: the target is handed to the display
-            // right after this paint and not read here again.
-            for (; i < w - 1 && (reinterpret_cast<std::uintptr_t> (d) & 15) != 0; ++i, s += 3, d += 4)
+            // A final picture goes four pixels a store, streamed past the caches: the display
+            // takes it after this paint and nothing here reads it again. (A layer that others
+            // then draw over stays in the caches.)
+            for (; finalPicture && i < w - 1 && (reinterpret_cast<std::uintptr_t> (d) & 15) != 0; ++i, s += 3, d += 4)
             {
                 juce::uint32 v;
                 std::memcpy (&v, s, 4);
                 v |= 0xff000000u;
                 std::memcpy (d, &v, 4);
             }
-            if ((reinterpret_cast<std::uintptr_t> (d) & 15) == 0)
+            if (finalPicture && (reinterpret_cast<std::uintptr_t> (d) & 15) == 0)
             {
                 for (; i + 4 < w; i += 4, s += 12, d += 16)
                 {
