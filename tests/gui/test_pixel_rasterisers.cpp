@@ -1,9 +1,11 @@
 // The analyser's own rasterisers against the framework's: the trace stroker against a curved,
 // rounded path stroke, and the layered bar fill against plain and gradient rectangle fills. Both
 // write into an opaque RGB image and must leave every pixel outside their area untouched. The
-// straight copy of a finished picture into the renderer's target against drawing it.
+// straight copies of finished pictures and cached layers into the renderer's target against
+// drawing them.
 #include "GuiTestUtil.h"
 #include "Ui/Controls/VyrTraceStroke.h"
+#include "Ui/Foundation/VyrPainting.h"
 #include "Ui/Foundation/VyrPixelFill.h"
 
 #include <functional>
@@ -154,13 +156,12 @@ TEST (PixelRasterisers, TwoPensInOnePassDrawWhatTwoStrokesDraw)
         float wide, narrow;
         juce::Colour second;
         juce::Rectangle<int> area;
-    } cases[] = { { &scope, 5.0f, 1.4f, line, { 0, 0, 300, 120 } },   { &scope, 10.0f, 2.8f, line, { 37, 45, 200, 50 } },
-                  { &step, 3.2f, 1.5f, line, { 0, 0, 300, 120 } },    { &step, 6.4f, 3.0f, line, { 60, 10, 100, 95 } },
-                  { &scope, 5.0f, 1.0f, juce::Colours::transparentBlack, { 0, 0, 300, 120 } } };
+    } cases[] = { { &scope, 5.0f, 1.4f, line, { 0, 0, 300, 120 } }, { &scope, 10.0f, 2.8f, line, { 37, 45, 200, 50 } }, { &step, 3.2f, 1.5f, line, { 0, 0, 300, 120 } }, { &step, 6.4f, 3.0f, line, { 60, 10, 100, 95 } }, { &scope, 5.0f, 1.0f, juce::Colours::transparentBlack, { 0, 0, 300, 120 } } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.wide) + " + " + juce::String (c.narrow) + " in " + c.area.toString());
-        auto patterned = [] {
+        auto patterned = []
+        {
             auto img = backImage (300, 120);
             for (int y = 0; y < 120; ++y)
                 for (int x = 0; x < 300; ++x)
@@ -273,9 +274,13 @@ TEST (PixelRasterisers, FillUnderTraceMatchesTheFrameworksPathFill)
     for (int j = 1; j <= 140; ++j)
         jagged.push_back (juce::jlimit (0.0f, 1.0f, jagged.back() + 0.2f * (rng.nextFloat() - 0.5f)));
     const Curve curves[] = {
-        { 0.0f, 120.4f, [] (int j) { return j < 20 ? 0.0f : (j < 60 ? 0.5f + 0.45f * std::sin (0.9f * (float) j) : (j < 100 ? 0.3f + 0.002f * (float) j : 0.98f)); },
+        { 0.0f, 120.4f, [] (int j)
+          { return j < 20 ? 0.0f : (j < 60 ? 0.5f + 0.45f * std::sin (0.9f * (float) j) : (j < 100 ? 0.3f + 0.002f * (float) j : 0.98f)); },
           { 1.0f, 1.5f } },
-        { 3.0f, 117.7f, [&] (int j) { return jagged[(size_t) j]; }, { 1.0f }, 0.6f },
+        { 3.0f, 117.7f, [&] (int j)
+          { return jagged[(size_t) j]; },
+          { 1.0f },
+          0.6f },
     };
     for (const auto& curve : curves)
         for (const float scale : curve.scales)
@@ -320,22 +325,34 @@ TEST (PixelRasterisers, FillUnderTraceMatchesTheFrameworksPathFill)
 
 TEST (PixelRasterisers, DirectDrawMatchesTheFrameworksImageDraw)
 {
-    // A picture drawn straight into the renderer's target (an opaque one copied, a translucent one
-    // blended) gives the pixels the framework's drawing gives, inside a clip of several rectangles
-    // and at an offset, in ARGB and RGB targets; the pixels the clip leaves out keep what they
-    // held. A scaled context is not reached directly.
+    // Pictures that reach the renderer's target straight (an opaque one copied, streamed past the
+    // caches or not; a cached layer, opaque or translucent) give the pixels the framework's own
+    // drawing gives, inside a clip of several rectangles and at an offset, in ARGB and RGB targets;
+    // the pixels the clip leaves out keep what they held. A scaled context is not reached directly.
+    enum class Way
+    {
+        copy,
+        streamedCopy,
+        layer
+    };
+    const struct
+    {
+        Way way;
+        juce::Image::PixelFormat picture;
+    } cases[] = { { Way::copy, juce::Image::RGB }, { Way::streamedCopy, juce::Image::RGB }, { Way::layer, juce::Image::RGB }, { Way::layer, juce::Image::ARGB } };
     juce::RectangleList<int> clip (juce::Rectangle<int> (12, 0, 73, 61));
     clip.add ({ 0, 12, 97, 37 });
-    for (const auto pictureFormat : { juce::Image::RGB, juce::Image::ARGB })
+    for (const auto& c : cases)
         for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
             for (const auto origin : { juce::Point<int> (0, 0), juce::Point<int> (23, 9) })
             {
-                SCOPED_TRACE (juce::String ((int) pictureFormat) + " on " + juce::String ((int) format) + " at " + origin.toString());
-                juce::Image picture (pictureFormat, 97, 61, true, juce::SoftwareImageType());
+                SCOPED_TRACE (juce::String ((int) c.way) + ", " + juce::String ((int) c.picture) + " on " + juce::String ((int) format) + " at " + origin.toString());
+                juce::Image picture (c.picture, 97, 61, true, juce::SoftwareImageType());
                 juce::Random rng (11);
                 for (int y = 0; y < picture.getHeight(); ++y)
                     for (int x = 0; x < picture.getWidth(); ++x)
-                        picture.setPixelAt (x, y, juce::Colour ((juce::uint32) rng.nextInt()).withAlpha (pictureFormat == juce::Image::RGB ? 1.0f : rng.nextFloat()));
+                        picture.setPixelAt (x, y, juce::Colour ((juce::uint32) rng.nextInt()).withAlpha (c.picture == juce::Image::RGB ? 1.0f : rng.nextFloat()));
+                VyrCachedLayer layer (c.picture == juce::Image::RGB);
                 auto paint = [&] (bool direct)
                 {
                     juce::Image target (format, 140, 90, false, juce::SoftwareImageType());
@@ -345,13 +362,16 @@ TEST (PixelRasterisers, DirectDrawMatchesTheFrameworksImageDraw)
                     g.reduceClipRegion (clip);
                     g.excludeClipRegion ({ 40, 20, 5, 5 });
                     vyrPixels::DirectTarget t;
-                    if (direct)
+                    if (! direct)
+                        g.drawImageAt (picture, 0, 0);
+                    else if (c.way == Way::layer)
+                        layer.draw (g, picture.getBounds(), 0, [&] (juce::Graphics& lg)
+                                    { lg.drawImageAt (picture, 0, 0); });
+                    else
                     {
                         EXPECT_TRUE (vyrPixels::findDirectTarget (g, t));
-                        vyrPixels::copyToTarget (t, picture, t.offset);
+                        vyrPixels::copyToTarget (t, picture, t.offset, c.way == Way::streamedCopy);
                     }
-                    else
-                        g.drawImageAt (picture, 0, 0);
                     return target;
                 };
                 const auto ours = paint (true), reference = paint (false);
@@ -362,7 +382,7 @@ TEST (PixelRasterisers, DirectDrawMatchesTheFrameworksImageDraw)
                 EXPECT_EQ (differing, 0);
                 EXPECT_EQ (ours.getPixelAt (origin.x + 2, origin.y + 2), juce::Colour (0xff305070));   // a corner the clip leaves out
                 EXPECT_EQ (ours.getPixelAt (origin.x + 42, origin.y + 22), juce::Colour (0xff305070)); // the excluded square
-                if (pictureFormat == juce::Image::RGB)
+                if (c.picture == juce::Image::RGB)
                     EXPECT_EQ (ours.getPixelAt (origin.x + 50, origin.y + 30), picture.getPixelAt (50, 30));
             }
 

@@ -908,9 +908,8 @@ bool findDirectTarget (juce::Graphics& g, DirectTarget& target)
 
 void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Point<int> at, bool finalPicture)
 {
-    if (from.getFormat() == juce::Image::SingleChannel || target.image.getFormat() == juce::Image::SingleChannel)
+    if (from.getFormat() != juce::Image::RGB || target.image.getFormat() == juce::Image::SingleChannel)
         return;
-    const bool blend = from.getFormat() == juce::Image::ARGB;
     const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dst (target.image, juce::Image::BitmapData::readWrite);
     const auto area = from.getBounds() + at;
@@ -925,17 +924,6 @@ void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Po
         {
             const auto* s = src.getPixelPointer (r.getX() - at.x, y - at.y);
             auto* d = dst.getPixelPointer (r.getX(), y);
-            if (blend)
-            {
-                const auto* p = reinterpret_cast<const juce::PixelARGB*> (s);
-                if (dst.pixelFormat == juce::Image::RGB)
-                    for (auto* q = reinterpret_cast<juce::PixelRGB*> (d), *stop = q + w; q < stop; ++q, ++p)
-                        q->blend (*p);
-                else
-                    for (auto* q = reinterpret_cast<juce::PixelARGB*> (d), *stop = q + w; q < stop; ++q, ++p)
-                        q->blend (*p);
-                continue;
-            }
             if (dst.pixelFormat == juce::Image::RGB)
             {
                 std::memcpy (d, s, (size_t) w * 3);

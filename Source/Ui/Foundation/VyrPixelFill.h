@@ -76,10 +76,10 @@ struct DirectTarget
 };
 bool findDirectTarget (juce::Graphics&, DirectTarget&);
 
-// Draws the picture `from` (its pixel (0, 0) at device position `at`) into the target wherever
-// its clip allows, whole, as drawing it at that position at full opacity would: an opaque RGB
-// picture is copied, an ARGB one blended over what is there. The framework would first build an
-// edge table of the whole picture and cut the clip's gaps out of it on every draw. A final
-// picture (one nothing else in this paint draws over where it lies) is written past the caches.
+// Copies the opaque RGB picture `from` (its pixel (0, 0) at device position `at`) into the target
+// wherever its clip allows, as drawing it at that position would. The framework would first build
+// an edge table of the whole picture, cut the clip's gaps out of it, and convert pixel by pixel. A
+// final picture (one nothing else in this paint draws over where it lies) is written past the
+// caches.
 void copyToTarget (const DirectTarget&, const juce::Image& from, juce::Point<int> at, bool finalPicture = false);
 }
