@@ -64,8 +64,8 @@ TEST (StandaloneFit, MeterReadoutsStayApartAndWholeAtEveryLevel)
         for (auto* meter : { v.inMeter.get(), v.outMeter.get() })
         {
             SCOPED_TRACE (juce::String (l) + " / " + juce::String (r) + " " + meter->title);
-            meter->peakHold[0] = {};
-            meter->peakHold[1] = {};
+            meter->peakHold[0] = vyrMeter::SteppedPeakHold();
+            meter->peakHold[1] = vyrMeter::SteppedPeakHold();
             render (*meter);
             const auto a = meter->readoutBounds (0), b = meter->readoutBounds (1);
             EXPECT_FALSE (a.intersects (b));
