@@ -188,8 +188,6 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     };
     // Clicks a control of the app and does the same here, then waits until the app's screen shows
     // in `area` what the editor here draws after the click (which differs from what it drew before).
-    // On a machine loaded to the full, a click has been seen to have no effect at all: a click whose
-    // area still shows exactly the picture from before after ten seconds is made once more.
     auto clickAndSee = [&] (juce::Rectangle<int> control, const std::function<void()>& sameHere, juce::Rectangle<int> area, const char* what)
     {
         const auto before = here.draw (area);
@@ -199,12 +197,8 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
         double share = 1.0;
         if (differingShare (before, after) < 0.02)
             return ::testing::AssertionFailure() << what << ": nothing to see change";
-        const bool changed = waitFor ([&] { return differingShare (screen.capture (area), before) >= 0.005; }, 10000);
-        if (! changed)
-            screen.click (control);
         if (! screen.waitUntilShows (area, after, &share))
-            return ::testing::AssertionFailure() << what << ": the screen differs in " << share * 100.0 << " % of the area"
-                                                 << (changed ? "" : " (clicked twice)");
+            return ::testing::AssertionFailure() << what << ": the screen differs in " << share * 100.0 << " % of the area";
         return ::testing::AssertionSuccess();
     };
 

@@ -2,6 +2,7 @@
 
 #include "Core/PluginProcessor.h"
 #include "Ui/Foundation/VyrPainting.h"
+#include "Ui/Foundation/VyrXEvents.h"
 
 #include <cmath>
 
@@ -34,6 +35,8 @@ bool vyrShowingInWindow (const juce::Component& c)
         askedPeer = peer;
         askedAt = now;
         minimised = peer->isMinimised();
+        // The question waits for the server's reply, which reads any events behind it.
+        vyrXEvents::wakeIfStranded();
     }
     return ! minimised;
 }

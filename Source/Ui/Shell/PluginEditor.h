@@ -2,6 +2,7 @@
 
 #include "Ui/Foundation/VyrInfoOverlay.h"
 #include "Ui/Foundation/VyrLookAndFeel.h"
+#include "Ui/Foundation/VyrXEvents.h"
 #include "Ui/Shell/AppShell.h"
 #include "Ui/Shell/ExportInfoOverlay.h"
 
@@ -48,6 +49,9 @@ public:
 private:
     // Held first so the shared look-and-feel outlives every child of this editor.
     juce::SharedResourcePointer<VyrLookAndFeel> lookAndFeel;
+    // Hands X events that a reply read into Xlib's queue back to the framework's reader, so a
+    // click on a still page is never left waiting for the next mouse move.
+    juce::SharedResourcePointer<vyrXEvents::Watch> xEventWatch;
 
 public:
     AppShell shell;
