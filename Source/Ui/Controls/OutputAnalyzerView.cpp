@@ -263,11 +263,8 @@ void OutputAnalyzerView::paint (juce::Graphics& g)
         }
         // The picture is opaque: where the renderer's target can be reached it is copied in
         // straight, a quarter of the framework's general image fill.
-        vyrPixels::DirectTarget target;
-        if (backScale == 1.0f && vyrPixels::findDirectTarget (g, target))
-            vyrPixels::copyToTarget (target, *shown, target.offset, true);
-        else if (backScale == 1.0f)
-            g.drawImageAt (*shown, 0, 0);
+        if (backScale == 1.0f)
+            vyrPixels::drawOpaqueAt (g, *shown, {}, true);
         else
             g.drawImageTransformed (*shown, juce::AffineTransform::scale (1.0f / backScale));
     }

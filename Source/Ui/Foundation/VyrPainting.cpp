@@ -676,17 +676,17 @@ void VyrCachedLayer::paintImage (juce::Graphics& g) const
     // whatever colour its control set before.
     juce::Graphics::ScopedSaveState save (g);
     g.setOpacity (1.0f);
+    // The framework draws an image into a clip of several rectangles by cutting the clip's gaps out
+    // of an edge table of the whole image: an opaque layer is copied straight in, a translucent one
+    // drawn a piece per rectangle of the clip.
+    if (scale == 1.0f && opaque)
+    {
+        vyrPixels::drawOpaqueAt (g, image, keyArea.getPosition());
+        return;
+    }
     if (vyrPixels::DirectTarget target; scale == 1.0f && vyrPixels::findDirectTarget (g, target))
     {
-        // The framework draws an image into a clip of several rectangles by cutting the clip's gaps
-        // out of an edge table of the whole image: an opaque layer is copied straight in, a
-        // translucent one drawn a piece per rectangle of the clip.
         const auto at = target.offset + keyArea.getPosition();
-        if (opaque)
-        {
-            vyrPixels::copyToTarget (target, image, at);
-            return;
-        }
         for (auto r : target.clip)
             if (r = r.getIntersection (image.getBounds() + at); ! r.isEmpty())
                 g.drawImageAt (image.getClippedImage (r - at), r.getX() - target.offset.x, r.getY() - target.offset.y);

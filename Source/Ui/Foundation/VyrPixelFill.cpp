@@ -906,10 +906,10 @@ bool findDirectTarget (juce::Graphics& g, DirectTarget& target)
     return true;
 }
 
-void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Point<int> at, bool finalPicture)
+bool copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Point<int> at, bool finalPicture)
 {
     if (from.getFormat() != juce::Image::RGB || target.image.getFormat() == juce::Image::SingleChannel)
-        return;
+        return false;
     const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dst (target.image, juce::Image::BitmapData::readWrite);
     const auto area = from.getBounds() + at;
@@ -974,5 +974,13 @@ void copyToTarget (const DirectTarget& target, const juce::Image& from, juce::Po
     if (streamed)
         _mm_sfence();
 #endif
+    return true;
+}
+
+void drawOpaqueAt (juce::Graphics& g, const juce::Image& picture, juce::Point<int> at, bool finalPicture)
+{
+    if (DirectTarget target; findDirectTarget (g, target) && copyToTarget (target, picture, target.offset + at, finalPicture))
+        return;
+    g.drawImageAt (picture, at.x, at.y);
 }
 }

@@ -80,6 +80,10 @@ bool findDirectTarget (juce::Graphics&, DirectTarget&);
 // wherever its clip allows, as drawing it at that position would. The framework would first build
 // an edge table of the whole picture, cut the clip's gaps out of it, and convert pixel by pixel. A
 // final picture (one nothing else in this paint draws over where it lies) is written past the
-// caches.
-void copyToTarget (const DirectTarget&, const juce::Image& from, juce::Point<int> at, bool finalPicture = false);
+// caches. False, with nothing written, when `from` is not RGB or the target holds no colour.
+bool copyToTarget (const DirectTarget&, const juce::Image& from, juce::Point<int> at, bool finalPicture = false);
+
+// Draws the opaque RGB picture with its pixel (0, 0) at `at` in the context's coordinates, as
+// drawImageAt would: copied straight in where the target can be reached, else by the framework.
+void drawOpaqueAt (juce::Graphics&, const juce::Image& picture, juce::Point<int> at, bool finalPicture = false);
 }
