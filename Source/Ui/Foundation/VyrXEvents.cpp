@@ -29,13 +29,11 @@ bool anyStranded()
 void wakeIfStranded()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto* d = display();
-    if (d == nullptr || juce::ComponentPeer::getNumPeers() == 0)
+    if (juce::ComponentPeer::getNumPeers() == 0 || ! anyStranded())
         return;
+    auto* d = display();
     auto& x = *juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    if (x.xEventsQueued (d, QueuedAlready) <= 0)
-        return;
     // A message of a type the framework does not know: it comes back to this connection (the
     // window's creator) and is passed over, after the events queued before it.
     static const Atom wake = x.xInternAtom (d, "VYR_WAKE", False);
