@@ -591,6 +591,13 @@ TEST (StudioPages, RenderTheStudioMasteredOutputAndFinalOutput)
             proc->processBlock (block, midi);
         }
     };
+    // The player reads the file ahead on a thread of its own and plays silence until it has: on a
+    // busy machine the pictures would show none of the song. (Bounded: they are for review only.)
+    for (int i = 0; i < 400 && block.getMagnitude (0, block.getNumSamples()) == 0.0f; ++i)
+    {
+        juce::Thread::sleep (5);
+        play (1);
+    }
     {
         MasteringStudioPanel page (*proc);
         page.setLookAndFeel (&lnf.get()); // as the editor sets it
@@ -621,12 +628,15 @@ TEST (StudioPages, RenderTheStudioMasteredOutputAndFinalOutput)
         panel.setLookAndFeel (&lnf.get());
         panel.setSize (1184, 360);
         Desk desk (panel);
+        // The readouts' holds follow the time that passes, not the number of ticks: the ticks come
+        // at the analyser's own pace, so the picture shows what a listener sees after 0.4 s.
         for (int i = 0; i < 20; ++i)
         {
             play (4);
             panel.tick();
             panel.analyzer.timerCallback();
             panel.meter.tick();
+            juce::Thread::sleep (20);
         }
         savePng (render (panel), "final-output-identity-" + juce::String (identity));
     }
