@@ -81,6 +81,9 @@ void VyrAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             const int len = std::min (chunk, n - start);
             juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, len);
 
+            // Invalid input (non-finite or absurdly loud) is replaced before it reaches the dry line
+            // of the bypass fade, the meters, the analyser or any engine.
+            liveChain.guardInput (piece);
             recordDry (piece, len);
             if (bypassTarget && bypassFade >= 0.999f)
             {

@@ -77,6 +77,8 @@ void VyrAudioProcessor::processMasteredBlock (juce::AudioBuffer<float>& buffer, 
     }
     else
     {
+        // A live block was guarded before its dry copy was taken; an export block is guarded here.
+        liveChain.guardInput (buffer);
         smoothBlockSamples = buffer.getNumSamples();
         syncChainFromApvts();
         if (p < 0.0f)

@@ -72,6 +72,82 @@ void VyrSignalChain::prepare (double sampleRate, int blockSize)
     dcCoeff = std::exp (-16.0f * juce::MathConstants<float>::pi / fs);
     dcPrevIn[0] = dcPrevIn[1] = 0.0f;
     dcPrevOut[0] = dcPrevOut[1] = 0.0f;
+
+    preparedRate = sampleRate;
+    preparedBlock = block;
+    lastValidInput[0] = lastValidInput[1] = 0.0f;
+}
+
+namespace
+{
+    // Samples of x[0..n) that are not finite or whose magnitude reaches the limit (a NaN fails every
+    // comparison). Branch-free, so it vectorises: a clean block costs one compare per sample.
+    VYR_WIDE_VECTOR_CLONES
+    int countOutside (const float* x, int n, float limit) noexcept
+    {
+        int outside = 0;
+        for (int i = 0; i < n; ++i)
+            outside += std::abs (x[i]) < limit ? 0 : 1;
+        return outside;
+    }
+
+    // Per replaced sample in a run of invalid input: the held value fades with a time constant of
+    // 200 samples, so a long damaged stretch ends in silence rather than in a held level (DC).
+    constexpr float kHeldFade = 0.995f;
+}
+
+int VyrSignalChain::guardInput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || buffer.hasBeenCleared())
+        return 0;
+
+    int replaced = 0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        float spare = 0.0f;
+        float& held = ch < 2 ? lastValidInput[ch] : spare;
+        const float* in = buffer.getReadPointer (ch);
+        if (countOutside (in, n, kInputLimit) == 0)
+        {
+            held = in[n - 1];
+            continue;
+        }
+        float* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            if (std::abs (x[i]) < kInputLimit)
+            {
+                held = x[i];
+            }
+            else
+            {
+                held *= kHeldFade;
+                x[i] = held;
+                ++replaced;
+            }
+        }
+    }
+    return replaced;
+}
+
+void VyrSignalChain::guardOutput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || buffer.hasBeenCleared())
+        return;
+    int outside = 0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        outside += countOutside (buffer.getReadPointer (ch), n, kOutputLimit);
+    if (outside == 0)
+        return;
+
+    // Silence for this block; the engines start again from their prepared state with the current
+    // settings (the sizes are unchanged, so nothing is allocated).
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
+    ++failures;
+    prepare (preparedRate, preparedBlock);
 }
 
 int VyrSignalChain::getLatencySamples() const noexcept
@@ -270,4 +346,7 @@ void VyrSignalChain::process (juce::AudioBuffer<float>& buffer, const int* order
             runDcBlocker (buffer);
         buffer.setNotClear();
     }
+
+    if (outputGuard)
+        guardOutput (buffer);
 }

@@ -66,9 +66,33 @@ public:
     float dcPrevIn[2] { 0.0f, 0.0f };
     float dcPrevOut[2] { 0.0f, 0.0f };
 
+    // Input samples of this magnitude (+60 dBFS) or more, and non-finite ones, cannot be audio: a
+    // float mix above full scale is legitimate, a thousand times full scale is a damaged stream or a
+    // failing plug-in in front of this one.
+    static constexpr float kInputLimit = 1000.0f;
+
+    // An output sample of this magnitude (+120 dBFS) or more, or not finite, means an engine failed:
+    // only a runaway or every gain of the chain piled up at once reaches it.
+    static constexpr float kOutputLimit = 1.0e6f;
+
+    // The last guard at the output: a block in which an engine failed leaves as silence and the
+    // engines start again from their prepared state. On unless a test switches it off to show that
+    // no engine needs it.
+    bool outputGuard = true;
+
     VyrSignalChain() = default;
 
     void prepare (double sampleRate, int blockSize);
+
+    // Before anything measures or filters the block: every invalid input sample (see kInputLimit)
+    // becomes the channel's last valid sample, and a run of them fades from there to silence, so one
+    // damaged sample costs one sample of the signal and never reaches a filter, envelope or detector.
+    // Returns the number of samples replaced. A vectorised scan finds clean blocks (nearly all).
+    int guardInput (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Blocks the output guard has silenced since construction (for tests).
+    int failedBlocks() const noexcept { return failures; }
+
     void process (juce::AudioBuffer<float>& buffer, const int* order);
     void runModule (const juce::String& moduleId, juce::AudioBuffer<float>& buffer);
 
@@ -85,6 +109,12 @@ public:
 
 private:
     float outputScaleOfLimiter = -1.0f;
+    double preparedRate = 44100.0;
+    int preparedBlock = 0;
+    float lastValidInput[2] { 0.0f, 0.0f };
+    int failures = 0;
+
+    void guardOutput (juce::AudioBuffer<float>& buffer) noexcept;
 
     void runModuleIndex (int index, juce::AudioBuffer<float>& buffer);
     void runDcBlocker (juce::AudioBuffer<float>& buffer) noexcept;
