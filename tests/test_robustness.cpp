@@ -208,6 +208,7 @@ juce::AudioBuffer<float> renderSong (int product, bool limiterOff, float spike, 
 
     vyrLiveTest::Song song ({ { 2.5, -16.0f, 4000.0f, 0.3f, 2.0f } }, sr);
     juce::AudioBuffer<float> out (2, (int) (2.5 * sr));
+    out.clear();
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     for (int start = 0; start + blockSize <= out.getNumSamples(); start += blockSize)
@@ -338,3 +339,4 @@ TEST (OutputGuard, SilencesAFailedBlockAndRecovers)
     EXPECT_EQ (chain->failedBlocks(), 2);
     EXPECT_EQ (vyrTestSignals::peak (b), 0.0f);
 }
+
