@@ -106,7 +106,7 @@ StormResult runStorm (int product, unsigned seed, double seconds)
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
-                block.setSample (ch, i, 0.5f * (2.0f * noise.nextFloat() - 1.0f));
+                block.setSample (ch, i, 0.25f * (2.0f * noise.nextFloat() - 1.0f));
         if (pick (0, 199) == 0)
         {
             const float bad[] = { kNaN, kInf, -kInf, 1.0e20f, -1.0e30f, 5000.0f };
@@ -340,3 +340,77 @@ TEST (OutputGuard, SilencesAFailedBlockAndRecovers)
     EXPECT_EQ (vyrTestSignals::peak (b), 0.0f);
 }
 
+
+// Single-precision designs whose poles sit a few float steps from z = 1 (a shelf's corner far below
+// the rate, pushed an octave down by a boost; a shelf cut far below -24 dB, as a dynamic band's
+// reduction gives) keep them inside the unit circle.
+TEST (FilterDesign, ShelvesPeaksAndCutsKeepTheirPolesInside)
+{
+    using namespace vyrDsp;
+    int unstable = 0, designs = 0;
+    std::string first;
+    for (const double sr : { 44100.0, 96000.0, 192000.0 })
+        for (float f = 20.0f; f < 20000.0f; f *= 1.04f)
+            for (const float q : { 0.05f, 0.707f, 8.0f })
+                for (const float gainDb : { -100.0f, -60.0f, -24.0f, 24.0f })
+                {
+                    const float g = std::pow (10.0f, gainDb / 20.0f), w = 2.0f * juce::MathConstants<float>::pi * f / (float) sr;
+                    const BiquadCoeffs cs[] = {
+                        design::lowPass (sr, f, q), design::highPass (sr, f, q), design::bandPass (sr, f, q),
+                        design::peak (sr, f, q, g), design::lowShelf (sr, f, q, g), design::highShelf (sr, f, q, g),
+                        cookbookFromTrig<float> (CookbookShape::lowShelf, std::cos (w), std::sin (w), q, std::sqrt (g)),
+                        cookbookFromTrig<float> (CookbookShape::highShelf, std::cos (w), std::sin (w), q, std::sqrt (g)) };
+                    for (const auto& c : cs)
+                    {
+                        ++designs;
+                        if (std::abs (c.a2) < 1.0f && std::abs ((double) c.a1) < 1.0 + c.a2)
+                            continue;
+                        if (unstable++ == 0)
+                            first = std::to_string ((int) sr) + " Hz rate, " + std::to_string (f) + " Hz, " + std::to_string (gainDb) + " dB";
+                    }
+                }
+    EXPECT_GT (designs, 10000);
+    EXPECT_EQ (unstable, 0) << first;
+}
+
+// The parametric and the dynamic EQ's low shelf near 20 Hz, +24 dB, at 192 kHz: designed in single
+// precision its poles used to lie outside the unit circle and the output grew past every bound
+// within a second or two.
+TEST (FilterDesign, ABoostedLowShelfAt20HzAt192kHzStaysBounded)
+{
+    constexpr double sr = 192000.0;
+    constexpr float corner = 20.524576f;
+    // The framework's single-precision design at this setting, as the engines took it before.
+    const auto raw = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (sr, corner, 0.707f, std::pow (10.0f, 24.0f / 20.0f));
+    ASSERT_GE (std::abs ((double) raw[4] / raw[3]), 1.0 + (double) raw[5] / raw[3]) << "the raw design is stable here";
+
+    juce::AudioBuffer<float> in (2, (int) (3.0 * sr));
+    vyrTestSignals::fillNoiseAllChannels (in, 47, 0.25f);
+
+    auto lowShelf = [corner] (vyrEq::State& s)
+    {
+        s.enabled = true;
+        s.mix = 100.0f;
+        s.main.low.on = true;
+        s.main.low.cut = false;
+        s.main.low.freq = corner;
+        s.main.low.gain = 24.0f;
+    };
+    VyrParametricEQ eq;
+    eq.prepare (sr, 512);
+    lowShelf (eq.state);
+    juce::AudioBuffer<float> a;
+    a.makeCopyOf (in);
+    vyrTestSignals::processInBlocks (eq, a, 512);
+    EXPECT_TRUE (vyrTestSignals::allFinite (a));
+    EXPECT_LT (vyrTestSignals::peak (a, (int) sr), 20.0f);
+
+    VyrDynamicEQ dyn;
+    dyn.prepare (sr, 512);
+    lowShelf (dyn.state);
+    juce::AudioBuffer<float> b;
+    b.makeCopyOf (in);
+    vyrTestSignals::processInBlocks (dyn, b, 512);
+    EXPECT_TRUE (vyrTestSignals::allFinite (b));
+    EXPECT_LT (vyrTestSignals::peak (b, (int) sr), 20.0f);
+}

@@ -71,12 +71,38 @@ namespace vyrDsp
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 
-        static BiquadCoeffs fromArray (const std::array<float, 6>& c) noexcept
-        {
-            const float inv = 1.0f / c[3];
-            return { c[0] * inv, c[1] * inv, c[2] * inv, c[4] * inv, c[5] * inv };
-        }
+        static BiquadCoeffs fromArray (const std::array<float, 6>& c) noexcept;
     };
+
+    // Poles within a few float steps of z = 1 (a low corner at a high rate, which a shelf's boost
+    // moves an octave further down, or a shelf cut far below -24 dB) can round onto or outside the
+    // unit circle in single precision: +24 dB at 20 Hz at 192 kHz rounds to a pole radius of 1.0001,
+    // a section that grows without bound. Such a denominator is pulled back just inside (2^-22 from
+    // each edge of the stability triangle); every other design is left exactly as it is.
+    inline void keepPolesInside (BiquadCoeffs& c) noexcept
+    {
+        const double a1 = c.a1, a2 = c.a2;
+        if (std::abs (a2) < 1.0 && std::abs (a1) < 1.0 + a2)
+            return;
+        if (! (std::isfinite (a1) && std::isfinite (a2)))
+        {
+            c = {};
+            return;
+        }
+        constexpr double margin = 1.0 / 4194304.0;   // 2^-22
+        const double r2 = juce::jlimit (-1.0 + margin, 1.0 - margin, a2);
+        const double r1 = juce::jlimit (-(1.0 + r2 - margin), 1.0 + r2 - margin, a1);
+        c.a1 = (float) r1;
+        c.a2 = (float) r2;
+    }
+
+    inline BiquadCoeffs BiquadCoeffs::fromArray (const std::array<float, 6>& c) noexcept
+    {
+        const float inv = 1.0f / c[3];
+        BiquadCoeffs r { c[0] * inv, c[1] * inv, c[2] * inv, c[4] * inv, c[5] * inv };
+        keepPolesInside (r);
+        return r;
+    }
 
     // The framework's cookbook designs, returned by value so a redesign never allocates.
     namespace design
@@ -148,7 +174,9 @@ namespace vyrDsp
             }
         }
         const T inv = T (1) / a0;
-        return { (float) (b0 * inv), (float) (b1 * inv), (float) (b2 * inv), (float) (a1 * inv), (float) (a2 * inv) };
+        BiquadCoeffs c { (float) (b0 * inv), (float) (b1 * inv), (float) (b2 * inv), (float) (a1 * inv), (float) (a2 * inv) };
+        keepPolesInside (c);
+        return c;
     }
 
     // One second-order section in transposed direct form II.
