@@ -264,6 +264,51 @@ TEST (MasteredExport, FloatWavEqualsTheChainRunOffline)
     }
 }
 
+// A float file with one absurd sample in it masters like the same file without it: more than 50 ms
+// from that sample the two exports null within -60 dBFS, and nothing in the export leaves +60 dBFS
+// (before, 1e30 gave a second of silence and DC in the master).
+TEST (MasteredExport, AnAbsurdSampleInTheFileCostsOneSample)
+{
+    ScratchDir tmp;
+    const int frames = 2 * 44100, spikeAt = 44100;
+    juce::Random rng (5);
+    std::vector<float> song ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        song[(size_t) i] = 0.3f * (float) std::sin (i * 0.02) + 0.1f * (rng.nextFloat() - 0.5f);
+
+    auto master = [&tmp, &song] (const char* name, float spike)
+    {
+        auto file = tmp[juce::String (name) + ".wav"];
+        vyrTestFiles::writeWav (file, 44100.0, 2, (int) song.size(), [&song, spike] (int ch, int i)
+                                { return ch == 0 && i == spikeAt && spike != 0.0f ? spike : song[(size_t) i]; }, 32);
+        auto p = standalone (0);
+        p->loadAudioFile (file);
+        p->exportInfo.bitDepthChoice = 2;
+        const auto dest = tmp[juce::String (name) + "-master.wav"];
+        EXPECT_EQ (p->exportMastered (dest, Format::wav), "");
+        return vyrTestFiles::readAll (dest).audio;
+    };
+    const auto clean = master ("clean", 0.0f);
+    for (const float spike : { 1.0e6f, 1.0e30f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (spike);
+        const auto spiked = master ("spiked", spike);
+        ASSERT_EQ (spiked.getNumSamples(), clean.getNumSamples());
+        double far = 0.0;
+        bool bounded = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < clean.getNumSamples(); ++i)
+            {
+                const float y = spiked.getSample (ch, i);
+                bounded = bounded && std::abs (y) < VyrSignalChain::kInputLimit;
+                if (std::abs (i - spikeAt) > 2205)
+                    far = std::max (far, (double) std::abs (y - clean.getSample (ch, i)));
+            }
+        EXPECT_TRUE (bounded);
+        EXPECT_LT (vyrTestSignals::toDb (far), -60.0);
+    }
+}
+
 TEST (MasteredExport, TailLengthFollowsDelayAndReverb)
 {
     ScratchDir tmp;
