@@ -143,11 +143,13 @@ void VyrSignalChain::guardOutput (juce::AudioBuffer<float>& buffer) noexcept
         return;
 
     // Silence for this block; the engines start again from their prepared state with the current
-    // settings (the sizes are unchanged, so nothing is allocated).
+    // settings (the sizes are unchanged, so nothing is allocated). A chain never prepared has no
+    // state to start from.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), n);
     ++failures;
-    prepare (preparedRate, preparedBlock);
+    if (preparedBlock > 0)
+        prepare (preparedRate, preparedBlock);
 }
 
 int VyrSignalChain::getLatencySamples() const noexcept
