@@ -307,6 +307,7 @@ void VyrAudioProcessor::stopTimersOnMessageThread()
     auto stopAll = [this]
     {
         requestPoll.stopTimer();
+        fileWatch.stopTimer();
         stopTimer();
         treeFlushTimer (apvts).stopTimer();
     };

@@ -303,6 +303,18 @@ public:
     double fileSampleRate = 44100.0;
     bool fileLoaded = false;
     juce::String loadError;   // why the last loadAudioFile failed; empty after a successful load
+    int loadedChannels = 0;   // channels of the loaded file; the first two are played and exported
+    // The loaded file as it was when loaded; a file moved, deleted or changed since then is
+    // unloaded by checkLoadedFile, which leaves lostFileText ("<name> was moved, deleted or
+    // changed: load it again") and counts lostFileCount up. Message thread.
+    vyrAudioIo::FileStamp loadedStamp;
+    juce::String lostFileText;
+    int lostFileCount = 0;
+    // False (after unloading the file and saying why) when the loaded file is no longer the one
+    // loaded; true otherwise, also with no file loaded. Message thread.
+    bool checkLoadedFile();
+    // What the file row says beside a loaded file of more than two channels: which are used.
+    juce::String loadedChannelsNote() const;
     vyrAudioIo::ExportInfo exportInfo;
     std::int32_t fxOrder[13] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
 
@@ -545,6 +557,20 @@ private:
         VyrAudioProcessor& owner;
     };
     RequestPoll requestPoll { *this };
+    // Looks at the loaded file twice a second while one is loaded (a stat, never a read), so a file
+    // deleted or rewritten under the player stops it and the file rows say so.
+    struct FileWatch final : juce::Timer
+    {
+        explicit FileWatch (VyrAudioProcessor& o) : owner (o) {}
+        void timerCallback() override
+        {
+            const VyrCallbackGate::Pass pass (owner.callbackGate);
+            if (pass)
+                owner.checkLoadedFile();
+        }
+        VyrAudioProcessor& owner;
+    };
+    FileWatch fileWatch { *this };
     std::atomic<bool> asyncRequested { false };
     std::atomic<bool> pollActive { false };
     std::atomic<bool> audioPrepared { false };
