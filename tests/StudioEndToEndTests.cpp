@@ -140,7 +140,8 @@ ClubReference renderClubReference (const juce::File& song, const juce::File& fol
 } // namespace
 
 // Load, Club, recipe, FLAC with a title, export; the file is read back by FFmpeg's tools. Then the
-// final output's full-screen view opens and closes.
+// final output's full-screen view opens and closes. Last, a six-channel song names the channels it
+// uses, and deleted from under the app, it is said to be gone.
 TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputGoesFullScreen)
 {
 #ifndef VYR_FULL_CHAIN_STANDALONE
@@ -323,6 +324,29 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-output-fullscreen.png");
     EXPECT_TRUE (clickAndSee (exitArea, [&] { output.closeFullscreen(); }, titleArea, "the page's header after Exit"));
     EXPECT_TRUE (screen.waitUntilShows (fullscreen, here.draw (fullscreen), &share)) << "no Fullscreen button after Exit: " << share;
+
+    // 7. A six-channel song through the open dialog: the strip says which two channels are used.
+    const auto six = songFolder["six.wav"];
+    vyrTestFiles::writeWav (six, 48000.0, 6, 48000, [] (int ch, int i) { return 0.1f * (float) std::sin (0.02 * (ch + 1) * i); });
+    const auto stripMessage = here.editor->getLocalArea (&strip, strip.messageArea());
+    const auto noMessage = here.draw (stripMessage);
+    screen.click (here.areaOf (strip.loadButton));
+    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 "six.wav")
+                   .toStdString(),
+               "");
+    here.processor->loadAudioFile (six);
+    ASSERT_EQ (here.processor->loadedChannelsNote(), "Uses channels 1 and 2 of 6; channels 3 to 6 are left out.");
+    ASSERT_GT (differingShare (noMessage, here.draw (stripMessage)), 0.02);
+    EXPECT_TRUE (screen.waitUntilShows (stripMessage, here.draw (stripMessage), &share)) << "the strip does not name the channels: " << share;
+
+    // 8. The song deleted from under the app: the strip says it went away.
+    const auto channelsNote = here.draw (stripMessage);
+    ASSERT_TRUE (six.deleteFile());
+    ASSERT_FALSE (here.processor->checkLoadedFile());
+    ASSERT_GT (differingShare (channelsNote, here.draw (stripMessage)), 0.02);
+    EXPECT_TRUE (screen.waitUntilShows (stripMessage, here.draw (stripMessage), &share)) << "the strip does not say the song went away: " << share;
+    saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-song-gone.png");
     EXPECT_FALSE (app.hasExited()) << app.output();
 #endif
 }
