@@ -280,6 +280,59 @@ TEST (FullChainApp, PlugInFrameFillsTheWindowAtEverySize)
 }
 
 //==============================================================================
+// In the app's window, with the keyboard focus where the user's clicks leave it: Esc closes the
+// output's full-screen view first, with and without the window in full screen (F11), and only the
+// next Esc leaves the window's full screen.
+TEST (FullChainApp, EscapeClosesTheOutputViewBeforeTheWindowsFullScreen)
+{
+    AppEditor app;
+    auto& shell = app.shell();
+    struct AppWindow : juce::DocumentWindow
+    {
+        using juce::DocumentWindow::DocumentWindow;
+        int getDesktopWindowStyleFlags() const override { return juce::ComponentPeer::windowIsTemporary; }
+    };
+    AppWindow window ("Tolvaren", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (app.editor.get(), true);
+    // The keys go where the clicks put the focus: the server's late news that the window has the
+    // focus must not hand it to the bare window.
+    window.setWantsKeyboardFocus (false);
+    Desk desk (window, { 0, 0 });
+    auto click = [&] (juce::Component& c) { desk.click (window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat()); };
+    const juce::KeyPress esc (juce::KeyPress::escapeKey), f11 (juce::KeyPress::F11Key);
+    click (shell.plugInButton);
+    click (shell.tabButtons[3]);
+    auto& output = shell.finalOutput;
+    ASSERT_TRUE (output.isShowing());
+    for (const bool f11First : { false, true })
+    {
+        SCOPED_TRACE (f11First ? "F11 first" : "no F11");
+        if (f11First)
+        {
+            EXPECT_TRUE (desk.key (f11));
+            pump (50);
+            ASSERT_TRUE (window.isFullScreen());
+        }
+        click (output.fullscreenButton);
+        ASSERT_TRUE (output.isFullscreenOpen());
+
+        EXPECT_TRUE (desk.key (esc));
+        pump (50);
+        EXPECT_FALSE (output.isFullscreenOpen());
+        EXPECT_EQ (window.isFullScreen(), f11First);
+
+        // Only now does Esc reach the window's full screen, and without it the key goes on.
+        EXPECT_EQ (desk.key (esc), f11First);
+        pump (50);
+        EXPECT_FALSE (window.isFullScreen());
+        EXPECT_FALSE (output.isFullscreenOpen());
+    }
+    window.clearContentComponent();
+}
+
+//==============================================================================
 // A file loaded anywhere makes the engine ready: the audio source's chip says so at its next tick.
 TEST (FullChainApp, AudioSourceChipFollowsAFileLoadedElsewhere)
 {

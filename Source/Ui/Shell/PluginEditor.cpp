@@ -341,14 +341,6 @@ bool VyrAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    // The output's full-screen view lies over every page: Esc leaves it before it leaves the
-    // window's full screen.
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && noModifiers (key) && shell.finalOutput.isFullscreenOpen())
-    {
-        shell.finalOutput.closeFullscreen();
-        return true;
-    }
-
     return shell.keyPressed (key);
 }
 
