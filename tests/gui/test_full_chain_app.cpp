@@ -296,12 +296,21 @@ TEST (FullChainApp, EscapeClosesTheOutputViewBeforeTheWindowsFullScreen)
     window.setUsingNativeTitleBar (false);
     window.setTitleBarHeight (0);
     window.setContentNonOwned (app.editor.get(), true);
-    // The keys go where the clicks put the focus: the server's late news that the window has the
-    // focus must not hand it to the bare window.
-    window.setWantsKeyboardFocus (false);
     Desk desk (window, { 0, 0 });
     auto click = [&] (juce::Component& c) { desk.click (window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat()); };
+    // A key with the focus on the button the user last clicked, where the click leaves it (taken
+    // again just before the key: the tests beside this one may take the server's focus meanwhile).
+    auto keyAt = [&] (juce::Component& focused, const juce::KeyPress& k)
+    {
+        focused.grabKeyboardFocus();
+        EXPECT_TRUE (focused.hasKeyboardFocus (false));
+        return desk.key (k);
+    };
     const juce::KeyPress esc (juce::KeyPress::escapeKey), f11 (juce::KeyPress::F11Key);
+    // Full screen as the user sees it: the window covers the screen (the window's own flag may be
+    // dropped on the way by the server's answer).
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const auto fullScreen = [&] { return window.getBounds() == screen; };
     click (shell.plugInButton);
     click (shell.tabButtons[3]);
     auto& output = shell.finalOutput;
@@ -311,22 +320,22 @@ TEST (FullChainApp, EscapeClosesTheOutputViewBeforeTheWindowsFullScreen)
         SCOPED_TRACE (f11First ? "F11 first" : "no F11");
         if (f11First)
         {
-            EXPECT_TRUE (desk.key (f11));
+            EXPECT_TRUE (keyAt (shell.tabButtons[3], f11));
             pump (50);
-            ASSERT_TRUE (window.isFullScreen());
+            ASSERT_TRUE (fullScreen());
         }
         click (output.fullscreenButton);
         ASSERT_TRUE (output.isFullscreenOpen());
 
-        EXPECT_TRUE (desk.key (esc));
+        EXPECT_TRUE (keyAt (output.fullscreenButton, esc));
         pump (50);
         EXPECT_FALSE (output.isFullscreenOpen());
-        EXPECT_EQ (window.isFullScreen(), f11First);
+        EXPECT_EQ (fullScreen(), f11First);
 
         // Only now does Esc reach the window's full screen, and without it the key goes on.
-        EXPECT_EQ (desk.key (esc), f11First);
+        EXPECT_EQ (keyAt (output.fullscreenButton, esc), f11First);
         pump (50);
-        EXPECT_FALSE (window.isFullScreen());
+        EXPECT_FALSE (fullScreen());
         EXPECT_FALSE (output.isFullscreenOpen());
     }
     window.clearContentComponent();
