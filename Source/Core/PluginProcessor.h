@@ -266,6 +266,7 @@ public:
     float sectionLufs[7] {};
     float overallLufs = -100.0f;
     float overallCrest = 0.0f;
+    juce::String sectionNotice;                      // why the last detection made no sections, else empty
     std::vector<float> overviewMin, overviewMax, envelopeMin, envelopeMax;
     std::atomic<int> sectionRevision { 0 };
     VyrStampedRequest<int> pendingSection { restoreGeneration, -1 };

@@ -226,6 +226,34 @@ TEST (SectionPage, AutoAndDetectSwitchOnlyWhatTheyMean)
     }
 }
 
+// Detect on a file too short for sections (0.2 s, six asked for): one section, no readings, the
+// lanes left still, and the page says why where the readings would be.
+TEST (SectionPage, DetectOnATooShortFileSaysSoAndMakesOneSection)
+{
+    PageFixture f;
+    vyrTestFiles::writeSine (f.scratch["blip.wav"], 44100.0, 2, 8820);
+    f.proc->loadAudioFile (f.scratch["blip.wav"]);
+    ASSERT_TRUE (f.proc->fileLoaded) << f.proc->loadError;
+    Desk desk (*f.page);
+    desk.click (f.centre (f.page->countButtons[5]));
+    desk.click (f.centre (f.page->detectButton));
+    const auto& sec = f.proc->section;
+    EXPECT_EQ (sec.count, 1);
+    EXPECT_FALSE (f.proc->sectionAnalysed);
+    EXPECT_FALSE (sec.autoRide);
+    EXPECT_EQ (f.proc->sectionNotice, "Too short for sections: blip.wav lasts 0.20 s, a section needs 0.4 s");
+    for (const auto* lane : { &sec.autoFx, &sec.autoIn, &sec.autoOut })
+        EXPECT_EQ (vyrSection::sampleAutomation (*lane, 0.5f), 0.0f);
+    EXPECT_EQ (f.page->waveform.getY(), 98) << "room for the notice";
+    const auto img = render (*f.page);
+    int amber = 0;
+    const auto area = f.page->noticeArea();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            amber += colourNear (pixel (img, x, y), juce::Colour (0xfffbbf24), 40) ? 1 : 0;
+    EXPECT_GT (amber, 100) << "the notice is painted";
+}
+
 TEST (SectionPage, SectionClickAuditionsItsLetterOnlyWhileOn)
 {
     PageFixture f (true);

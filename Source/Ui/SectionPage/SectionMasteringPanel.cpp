@@ -236,7 +236,9 @@ void SectionMasteringPanel::detect()
     if (! processor.fileLoaded || processor.overviewMax.empty())
         return;
     processor.detectSections();
-    processor.section.autoRide = true;
+    // The lanes ride only sections that were found.
+    if (processor.sectionAnalysed)
+        processor.section.autoRide = true;
     publish();
     seenSectionRevision = processor.sectionRevision.load();
     syncButtons();
@@ -428,7 +430,7 @@ void SectionMasteringPanel::resized()
     for (auto& handle : letterHandles)
         handle.setTooltip (hintTip);
 
-    const int top = processor.sectionAnalysed ? 98 : 86;
+    const int top = processor.sectionAnalysed || processor.sectionNotice.isNotEmpty() ? 98 : 86;
     const int bodyW = std::max (w, 112) - 32;
     const int avail = std::max (h - top, 278);
     laneHeight = laneHeight < kMinLaneHeight ? kMinLaneHeight : std::min (laneHeight, (avail - 110) / 3);
