@@ -412,6 +412,17 @@ private:
     // change in its own parameter callback is not told of writes made inside it).
     void writeHostPower (juce::AudioProcessorParameter& param, float target);
     bool powerWriteHere() const noexcept { return powerWriter.load() == juce::Thread::getCurrentThreadId(); }
+    // Sets `restoring` and marks this thread as the one writing a whole state (a restore, the reset
+    // to the initial state) for its lifetime. The power sync stands back on that thread: a state
+    // holds both halves of the power pair, and applied value by value each would drag the other
+    // with it, so the order of the values would decide. alignHostedPower settles the pair after.
+    struct StateWriteScope
+    {
+        explicit StateWriteScope (VyrAudioProcessor&) noexcept;
+        ~StateWriteScope();
+        VyrAudioProcessor& owner;
+    };
+    bool stateWriteHere() const noexcept { return stateWriter.load() == juce::Thread::getCurrentThreadId(); }
     bool isHostPowerIndex (int parameterIndex) const noexcept;
     // Called by the LV2 host's enabled port before every block, with the bypass value it stands for.
     void hostEnabledPortWrote (float bypassValue) noexcept;
@@ -433,7 +444,8 @@ private:
             value.store (newValue);
             owner.hostEnabledPortWrote (newValue);
         }
-        float getDefaultValue() const override { return 0.0f; }
+        // The port stands for the bypass, so its default is the bypass's (the state a product opens in).
+        float getDefaultValue() const override { return owner.bypassParam != nullptr ? owner.bypassParam->getDefaultValue() : 0.0f; }
         juce::String getName (int) const override { return "Enabled"; }
         juce::String getLabel() const override { return {}; }
         float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
@@ -508,6 +520,8 @@ private:
     std::atomic<bool> revertedEchoPending { false };
     // The thread making a power-sync write (one at a time, under hostedPowerGuard).
     std::atomic<juce::Thread::ThreadID> powerWriter { nullptr };
+    // The thread writing a whole state (under stateLock, so one at a time).
+    std::atomic<juce::Thread::ThreadID> stateWriter { nullptr };
     // Superseded power values a host hands back arrive with the blocks it runs next: the window for
     // taking a power value as such an echo opens when a restore completes, as a count of the blocks
     // that make a quarter of a second, and closes when that many blocks have ended. Outside it every

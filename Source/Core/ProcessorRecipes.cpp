@@ -1,6 +1,7 @@
 // The processor's reset to its initial state and the recall of factory presets.
 #include "Core/PluginProcessor.h"
 #include "Model/FactoryPresets.h"
+#include <optional>
 
 void VyrAudioProcessor::recallInitState()
 {
@@ -8,7 +9,8 @@ void VyrAudioProcessor::recallInitState()
     supersedePendingWork();
     undoManager.beginNewTransaction ("Init");
 
-    restoring.store (true, std::memory_order_release);
+    std::optional<StateWriteScope> whole;
+    whole.emplace (*this);
     vyrFactory::applyToApvts (apvts, 0);   // every parameter back on its default, notified
 
     for (int i = 0; i < 13; ++i)
@@ -27,7 +29,7 @@ void VyrAudioProcessor::recallInitState()
     styleIndex.store (5, std::memory_order_release);
     lufsIndex.store (2, std::memory_order_release);
     currentMood.store (-1, std::memory_order_release);
-    restoring.store (false, std::memory_order_release);
+    whole.reset();
 
     factoryPresetIndex.store (0, std::memory_order_release);
     playerGain.store (0.8f, std::memory_order_release);

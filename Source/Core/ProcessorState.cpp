@@ -194,9 +194,10 @@ void VyrAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     utilSweepDur = readNumber (*xml, "utilSweepDur", 4.0f);
     utilSweepLog = readInteger (*xml, "utilSweepLog", 1) != 0 ? 1 : 0;
 
-    restoring = true;
-    apvts.replaceState (tree);
-    restoring = false;
+    {
+        const StateWriteScope whole (*this);
+        apvts.replaceState (tree);
+    }
 
     if (auto* mood = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("masterMood")))
     {
