@@ -227,6 +227,14 @@ public:
     // instance that is running on the message thread.
     std::function<void()> onDestructionWaits;
 
+    // For tests: runs on the thread serving the recipe requests, holding stateLock, after it checked
+    // which requests are still current and before it writes any of them.
+    std::function<void()> onRequestsChecked;
+
+    // For tests: runs on the restoring thread when a restore has to wait for recipe work running on
+    // another thread (stateLock is held there).
+    std::function<void()> onRestoreWaits;
+
     // True while a request is marked and not yet served (tests wait on this instead of sleeping).
     bool requestsPending() const noexcept { return asyncRequested.load(); }
 
@@ -504,6 +512,19 @@ private:
     std::mutex latencyLock;                             // orders reports from a restore's thread and the message thread
     TakenRequests heldRequests;                         // message thread: taken, not yet served
     bool holdingRequests = false;
+    // Requests asked for (each requestAsyncUpdate) and the count the last complete serve covered: a
+    // save waits until everything asked before it is served.
+    std::atomic<unsigned> requestsMade { 0 };
+    std::atomic<unsigned> requestsServed { 0 };
+    juce::WaitableEvent requestsServedEvent;
+    // A save from another thread than the message thread (a host's own) first waits for the message
+    // thread to serve the requests asked for so far, so the saved state holds their work and none of
+    // it changes a parameter after the save. Bounded by saveWaitMs (a message thread that does not
+    // dispatch serves them later); on the message thread the save is made between two of its turns.
+    void waitForRequestsBeforeSave();
+    static constexpr int saveWaitMs = 2000;
+    // Takes stateLock for a restore or a preset recall, telling onRestoreWaits when it has to wait.
+    std::unique_lock<std::recursive_mutex> lockForStateWrite();
 
     // Per parameter: the last few values the processor's own program and power-sync writes gave it
     // (normalised, as the parameter holds it), each with the restore generation of that write in one

@@ -5,7 +5,7 @@
 
 void VyrAudioProcessor::recallInitState()
 {
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    const auto lock = lockForStateWrite();
     supersedePendingWork();
     undoManager.beginNewTransaction ("Init");
 
@@ -67,7 +67,7 @@ void VyrAudioProcessor::recallInitState()
 
 void VyrAudioProcessor::applyFactoryPreset (int index)
 {
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    const auto lock = lockForStateWrite();
     supersedePendingWork();
     const int p = juce::jlimit (0, vyrFactory::kNumPresets - 1, index);
     factoryPresetIndex.store (p, std::memory_order_release);

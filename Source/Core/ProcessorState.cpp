@@ -80,6 +80,14 @@ int readInteger (const juce::XmlElement& xml, const char* key, int fallback)
 
 void VyrAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host thread's save holds what was asked for before it, which then changes nothing after it.
+    waitForRequestsBeforeSave();
+    // Off the message thread, the copy waits for recipe work writing there to finish, so it never
+    // holds half a recipe (the message thread itself never waits for a save).
+    std::unique_lock<std::recursive_mutex> lock (stateLock, std::defer_lock);
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        lock.lock();
+
     auto state = apvts.copyState();
     if (! state.isValid())
         return;
@@ -125,7 +133,7 @@ void VyrAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Held from here, so the request worker, which only try-locks, cannot start writing while the
     // blob is read: what it took meanwhile is void once the restore has moved the generation.
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    const auto lock = lockForStateWrite();
     const auto xml = readStateBlob (data, sizeInBytes);
     if (xml == nullptr)
         return;
