@@ -1,17 +1,11 @@
-// Mends two things the framework writes into the LV2 bundle's dsp.ttl.
+// Rewrites the scale points of the LV2 bundle's dsp.ttl in the values of each parameter's own range.
 //
-// Scale points: rewritten in the values of each parameter's own range.
 // The framework writes a discrete parameter's lv2:minimum/lv2:maximum in plain units (a choice of N
 // runs 0..N-1) but each lv2:scalePoint's rdf:value normalised to 0..1, so a host that offers the
 // list of choices sends the wrong value. Every parameter block whose points are the evenly spaced
 // normalised values 0, 1/(N-1), ..., 1 gets min + i * (max - min) / (N-1) instead. Blocks already in
 // plain values are left alone, so running the tool twice changes nothing; anything else fails the
 // build rather than shipping a list that selects the wrong entry.
-//
-// The enabled port's default: the framework always declares 1 (enabled), whatever the plug-in's
-// bypass parameter starts at, so a host resetting to defaults would switch on a product that opens
-// switched off. The port's default becomes the opposite of the "bypass" parameter's default. A
-// description without either is left as it is.
 //
 // Usage: vyr_lv2_scale_points <path to dsp.ttl>
 #include <cmath>
@@ -103,40 +97,6 @@ bool fixBlock (const Block& b, std::vector<std::string>& lines)
     }
     return true;
 }
-// The enabled port's lv2:default set to the opposite of the "bypass" parameter's. Returns false when
-// either is there without a readable default.
-bool alignEnabledDefault (std::vector<std::string>& lines)
-{
-    size_t bypassDefault = 0, enabledDefault = 0;
-    bool inBypass = false, inEnabledPort = false;
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        const auto& line = lines[i];
-        if (! line.empty() && line[0] != '\t' && line[0] != ' ' && line[0] != ']')
-            inBypass = line == "plug:bypass";
-        if (line.find ("lv2:InputPort") != std::string::npos || line.find ("] , [") != std::string::npos)
-            inEnabledPort = false;
-        if (line.find ("lv2:designation lv2:enabled") != std::string::npos)
-            inEnabledPort = true;
-        if (line.find ("lv2:default") == std::string::npos)
-            continue;
-        if (inBypass && bypassDefault == 0)
-            bypassDefault = i;
-        else if (inEnabledPort && enabledDefault == 0)
-            enabledDefault = i;
-    }
-    if (bypassDefault == 0 && enabledDefault == 0)
-        return true;
-    double bypass = 0.0;
-    if (bypassDefault == 0 || enabledDefault == 0 || ! numberAfter (lines[bypassDefault], "lv2:default", bypass))
-        return false;
-    auto& line = lines[enabledDefault];
-    const auto key = line.find ("lv2:default");
-    const auto end = line.find (" ;", key);
-    line = line.substr (0, key) + (bypass >= 0.5 ? "lv2:default 0.0" : "lv2:default 1.0")
-         + (end == std::string::npos ? std::string() : line.substr (end));
-    return true;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -195,11 +155,6 @@ int main (int argc, char** argv)
     finish();
     if (! ok)
         return 1;
-    if (! alignEnabledDefault (lines))
-    {
-        std::fprintf (stderr, "%s: unexpected bypass parameter or enabled port in %s\n", argv[0], path.c_str());
-        return 1;
-    }
 
     // Written beside the original and moved over it, so an interrupted build never leaves half a file.
     const auto temporary = path + ".tmp";
