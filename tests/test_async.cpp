@@ -289,7 +289,13 @@ juce::MemoryBlock powerPairState (VyrAudioProcessor& p, bool on, bool bypassed, 
 // and the signal utility, in both plug-in formats, whatever the order of the two values in the state.
 TEST (HostPowerSync, RestoredPowerDecidesOverADisagreeingBypassInAnyOrder)
 {
+    // Under the sanitizers (about fifteen times slower) the module sorting before "bypass", one after
+    // it, one starting on and the generator; the same paths run.
+   #if VYR_SANITIZED
+    for (int product : { 1, 4, 9, 14 })
+   #else
     for (int product = 1; product <= 14; ++product)
+   #endif
         for (auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
             for (bool on : { true, false })
                 for (bool bypassFirst : { true, false })
