@@ -524,7 +524,7 @@ private:
     void waitForRequestsBeforeSave();
     static constexpr int saveWaitMs = 2000;
     // Takes stateLock for a restore or a preset recall, telling onRestoreWaits when it has to wait.
-    std::unique_lock<std::recursive_mutex> lockForStateWrite();
+    std::unique_lock<std::recursive_timed_mutex> lockForStateWrite();
 
     // Per parameter: the last few values the processor's own program and power-sync writes gave it
     // (normalised, as the parameter holds it), each with the restore generation of that write in one
@@ -588,7 +588,7 @@ private:
     // Orders recipe work against state restores and preset recalls (none of them on the audio thread).
     // The poll only try-locks it and retries on its next tick, so the message thread never waits for a
     // host's restore on another thread.
-    std::recursive_mutex stateLock;
+    std::recursive_timed_mutex stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrAudioProcessor)
 };

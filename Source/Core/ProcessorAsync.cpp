@@ -158,7 +158,7 @@ void VyrAudioProcessor::handleAsyncUpdate()
 
     // A restore running on another thread finishes first; the requests taken stay held for the next
     // tick, which finds them void if that restore came after they were made.
-    std::unique_lock<std::recursive_mutex> lock (stateLock, std::try_to_lock);
+    std::unique_lock<std::recursive_timed_mutex> lock (stateLock, std::try_to_lock);
     if (! lock.owns_lock())
     {
         asyncRequested = true;
@@ -193,9 +193,9 @@ void VyrAudioProcessor::waitForRequestsBeforeSave()
         requestsServedEvent.wait ((int) std::min<juce::uint32> (end - now, 20));
 }
 
-std::unique_lock<std::recursive_mutex> VyrAudioProcessor::lockForStateWrite()
+std::unique_lock<std::recursive_timed_mutex> VyrAudioProcessor::lockForStateWrite()
 {
-    std::unique_lock<std::recursive_mutex> lock (stateLock, std::try_to_lock);
+    std::unique_lock<std::recursive_timed_mutex> lock (stateLock, std::try_to_lock);
     if (! lock.owns_lock())
     {
         if (onRestoreWaits)

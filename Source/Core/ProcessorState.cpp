@@ -1,6 +1,7 @@
 // Plug-in state: the parameter tree as XML plus the section layout, chain order and generator settings.
 #include "Core/PluginProcessor.h"
 #include "Model/TextNumbers.h"
+#include <chrono>
 
 namespace
 {
@@ -83,10 +84,12 @@ void VyrAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A host thread's save holds what was asked for before it, which then changes nothing after it.
     waitForRequestsBeforeSave();
     // Off the message thread, the copy waits for recipe work writing there to finish, so it never
-    // holds half a recipe (the message thread itself never waits for a save).
-    std::unique_lock<std::recursive_mutex> lock (stateLock, std::defer_lock);
+    // holds half a recipe (the message thread itself never waits for a save). Bounded like the wait
+    // above: a save is never refused, and work that calls into a host holding its own lock around
+    // the save cannot stop it.
+    std::unique_lock<std::recursive_timed_mutex> lock (stateLock, std::defer_lock);
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        lock.lock();
+        (void) lock.try_lock_for (std::chrono::milliseconds (saveWaitMs));
 
     auto state = apvts.copyState();
     if (! state.isValid())
