@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
 jobs="$(nproc)"
 
-# Beside the default product, the full chain (0), two single effects (1, the compressor, and 7, the
-# delay) and the signal utility (14) are built from the same compiled code, and the host tests load
-# each of them.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYR_EXTRA_PRODUCTS="0;7;1;14"
+# Beside the default product, the full chain (0), three single effects (1, the compressor, 4, the
+# analogue density, and 7, the delay) and the signal utility (14) are built from the same compiled
+# code, and the host tests load each of them.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYR_EXTRA_PRODUCTS="0;7;1;14;4"
 cmake --build build -j "$jobs"
 
 # The tests load only the bundles this build produced. They run with a copy of those bundles

@@ -201,13 +201,23 @@ SinePlayed playSine (juce::AudioProcessor& p, int blocks)
     return played;
 }
 
+juce::String powerParameterId (int product)
+{
+    return product == 1 ? "compressor_enabled" : product == 4 ? "analogueDensity_enabled" : product == 7 ? "delay_enabled" : "";
+}
+
+juce::String powerParameterName (int product)
+{
+    return product == 1 ? "CMP On" : product == 4 ? "DEN On" : product == 7 ? "DEL On" : "";
+}
+
 SavedPower savedPower (juce::AudioPluginInstance& p, int product)
 {
     SavedPower saved;
     const auto xml = pluginState (p);
     if (xml == nullptr)
         return saved;
-    const auto moduleId = juce::String (product == 1 ? "compressor" : product == 7 ? "delay" : "");
+    const auto powerId = powerParameterId (product);
     bool haveOn = product == 14 && xml->hasAttribute ("utilEnabled"), haveBypass = false;
     saved.on = xml->getBoolAttribute ("utilEnabled");
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
@@ -219,7 +229,7 @@ SavedPower savedPower (juce::AudioPluginInstance& p, int product)
             haveBypass = true;
             saved.bypass = set;
         }
-        else if (moduleId.isNotEmpty() && id == moduleId + "_enabled")
+        else if (powerId.isNotEmpty() && id == powerId)
         {
             haveOn = true;
             saved.on = set;

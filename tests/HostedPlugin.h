@@ -104,6 +104,11 @@ struct SavedPower
 };
 SavedPower savedPower (juce::AudioPluginInstance& p, int product);
 
+// The parameter ID and the host-visible name of the module power of the single-effect products the
+// power tests play (1, 4 and 7); empty for other products.
+juce::String powerParameterId (int product);
+juce::String powerParameterName (int product);
+
 // Runs host blocks of silence and the message loop until the saved on/off state has stayed the same
 // for a few rounds (hosts hand values over with their blocks and on their own timers; bounded), and
 // returns it.

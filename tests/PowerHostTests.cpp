@@ -42,7 +42,7 @@ juce::AudioProcessorParameter* hostBypass (juce::AudioPluginInstance& p)
 // the signal utility (which has none) the plug-in's own "Bypass" (in LV2 beside the enabled port).
 juce::AudioProcessorParameter* hostPowerParameter (juce::AudioPluginInstance& p, int product)
 {
-    const juce::String name = product == 1 ? "CMP On" : product == 7 ? "DEL On" : "Bypass";
+    const juce::String name = product == 14 ? "Bypass" : powerParameterName (product);
     for (auto* param : p.getParameters())
         if (param != p.getBypassParameter() && param->getName (64) == name)
             return param;
@@ -57,8 +57,9 @@ float valueFor (Way way, int product, bool on)
 }
 
 // A state of `p` with the effect switched as asked (the plug-in's own state, edited as a user of an
-// older session or a preset file might hand it over: only the module's power moved).
-juce::MemoryBlock stateWith (juce::AudioPluginInstance& p, int product, bool on)
+// older session or a preset file might hand it over: only the module's power moved, or with
+// `bypass` 0 or 1 the saved bypass too).
+juce::MemoryBlock stateWith (juce::AudioPluginInstance& p, int product, bool on, int bypass = -1)
 {
     juce::MemoryBlock host;
     p.getStateInformation (host);
@@ -68,8 +69,12 @@ juce::MemoryBlock stateWith (juce::AudioPluginInstance& p, int product, bool on)
     if (product == 14)
         xml->setAttribute ("utilEnabled", on ? 1 : 0);
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (param->getStringAttribute ("id") == (product == 1 ? "compressor_enabled" : "delay_enabled"))
+    {
+        if (param->getStringAttribute ("id") == powerParameterId (product))
             param->setAttribute ("value", on ? 1.0 : 0.0);
+        if (param->getStringAttribute ("id") == "bypass" && bypass >= 0)
+            param->setAttribute ("value", (double) bypass);
+    }
     // Back into the host's wrapping: a second instance restores it exactly as a saved one.
     juce::MemoryBlock own;
     juce::AudioProcessor::copyXmlToBinary (*xml, own);
@@ -116,6 +121,13 @@ void switchBy (Way way, juce::AudioPluginInstance& p, int product, bool on)
     param->setValueNotifyingHost (value);
 }
 
+// The level of difference from the input above which an effect is heard: the analogue density's
+// default setting is a gentle one (a fifth of the signal through the valves).
+double audibleDb (int product)
+{
+    return product == 4 ? -60.0 : -30.0;
+}
+
 // What an instance saved and what it plays agree with `on`.
 void expectPower (juce::AudioPluginInstance& p, int product, bool on, const juce::String& context)
 {
@@ -126,7 +138,7 @@ void expectPower (juce::AudioPluginInstance& p, int product, bool on, const juce
     EXPECT_EQ (saved.bypass, ! on) << "the saved host bypass";
     const auto heard = listen (p);
     if (on)
-        EXPECT_GT (heard.differenceDb, -30.0) << "the effect is not heard";
+        EXPECT_GT (heard.differenceDb, audibleDb (product)) << "the effect is not heard";
     else
         EXPECT_LT (heard.differenceDb, -150.0) << "the input does not pass untouched";
 }
@@ -139,7 +151,7 @@ protected:
         product = builtProduct (GetParam().product);
         if (product == nullptr)
             GTEST_SKIP() << "this build made no product " << GetParam().product
-                         << " (configure with -DVYR_EXTRA_PRODUCTS=\"1;7;14\")";
+                         << " (configure with -DVYR_EXTRA_PRODUCTS=\"1;4;7;14\")";
     }
 
     Loaded load() const { return loadProduct (*product, GetParam().lv2); }
@@ -160,6 +172,52 @@ TEST_P (PowerHost, NewInstanceStartsInStepInEveryFormat)
     EXPECT_EQ (fresh.bypass, ! defaultOn) << "before the host prepared it";
     prepare (*a.instance);
     expectPower (*a.instance, number, defaultOn, "prepared");
+}
+
+// What the host reads as the default of the plug-in's "Bypass" (in VST3 the host's bypass itself) is
+// the state a new instance opens in, so a host's reset to defaults leaves the effect as it opened.
+// (LV2's enabled port keeps the framework's declared default, enabled: the instance takes the port's
+// first value as where the host holds it, not as a switch.)
+TEST_P (PowerHost, HostReadsTheBypassDefaultAsTheInstanceOpens)
+{
+    auto a = load();
+    ASSERT_NE (a.instance, nullptr) << a.error;
+    const int number = GetParam().product;
+    const auto fresh = savedPower (*a.instance, number);
+    ASSERT_TRUE (fresh.found);
+    const float opened = fresh.bypass ? 1.0f : 0.0f;
+    auto* bypass = hostBypass (*a.instance);
+    ASSERT_NE (bypass, nullptr);
+    int found = 0;
+    for (auto* param : a.instance->getParameters())
+        if (param->getName (64) == "Bypass" && (param != bypass || ! GetParam().lv2))
+        {
+            EXPECT_EQ (param->getDefaultValue(), opened);
+            ++found;
+        }
+    EXPECT_EQ (found, 1);
+}
+
+// A state whose module power and bypass disagree (edited by hand, or saved while the two were out
+// of step) plays as its module's power says, whichever of the two the state holds first, and saves
+// the bypass in step with it.
+TEST_P (PowerHost, RestoredModulePowerDecidesOverADisagreeingBypass)
+{
+    const int number = GetParam().product;
+    for (bool on : { true, false })
+    {
+        auto a = load();
+        ASSERT_NE (a.instance, nullptr) << a.error;
+        prepare (*a.instance);
+        // Both halves say the opposite of each other: "bypass" says off when the module is on.
+        const auto state = stateWith (*a.instance, number, on, on ? 1 : 0);
+
+        auto b = load();
+        ASSERT_NE (b.instance, nullptr) << b.error;
+        prepare (*b.instance);
+        b.instance->setStateInformation (state.getData(), (int) state.getSize());
+        expectPower (*b.instance, number, on, on ? "module on, bypass on" : "module off, bypass off");
+    }
 }
 
 // Switched on and off by each way, the instance saves what plays; that state, restored into a new
@@ -228,7 +286,7 @@ TEST_P (PowerHost, SavedSessionReopensSwitchedOnAndSoundsTheSame)
     EXPECT_TRUE (reopened.on);
     EXPECT_FALSE (reopened.bypass);
     const auto again = listen (*b.instance);
-    EXPECT_GT (first.differenceDb, -30.0);
+    EXPECT_GT (first.differenceDb, audibleDb (number));
     // Compared once the module's own fade-in after the switch has ended in the first instance.
     const auto half = [] (const std::vector<float>& v) { return std::vector<float> (v.begin() + (long) v.size() / 2, v.end()); };
     EXPECT_LT (differenceDb (half (first.out), half (again.out)), -100.0) << "the reopened session sounds different";
@@ -237,7 +295,7 @@ TEST_P (PowerHost, SavedSessionReopensSwitchedOnAndSoundsTheSame)
 std::vector<PowerCase> powerCases()
 {
     std::vector<PowerCase> cases;
-    for (int product : { 1, 7, 14 })
+    for (int product : { 1, 4, 7, 14 })
         for (bool lv2 : { false, true })
             cases.push_back ({ product, lv2 });
     return cases;

@@ -1,5 +1,6 @@
 // Runs the built Standalone app as a user does: it starts on the test's X server, shows its window,
 // is closed from the window manager, and exits cleanly.
+#include "HostedPlugin.h"
 #include "RunningApp.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,13 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -101,4 +106,115 @@ TEST (StandaloneApp, StartsShowsItsWindowAndExitsCleanlyWhenTheUserClosesIt)
     const auto settings = app.home.findChildFiles (juce::File::findFiles, true, "*.settings");
     ASSERT_EQ (settings.size(), 1) << "no settings file in " << app.home.getFullPathName();
     EXPECT_TRUE (settings[0].loadFileAsString().contains ("filterState"));
+}
+
+// A single-effect app processes what its audio device delivers. The device is a real ALSA one of
+// this test's own set-up, made of ALSA's built-in plug-ins only: its capture side reads a sine from
+// a file, its playback side writes into a pipe this test reads (which also paces the app), each
+// over a null device. The framework's mute of the input against feedback is switched off in the
+// app's settings, as a user does; the app lifts it once it runs, so the output is read from where
+// the input first arrives.
+TEST (StandaloneApp, SingleEffectAppProcessesTheAudioDevicesInput)
+{
+    const vyrTest::BuiltProduct* effect = nullptr;
+    for (const auto& p : vyrTest::builtProducts())
+        if (effect == nullptr && p.number >= 1 && p.number <= 13)
+            effect = &p;
+    if (effect == nullptr)
+        GTEST_SKIP() << "this build made no single-effect app (configure with -DVYR_EXTRA_PRODUCTS=\"1\")";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyr-device-test", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::ScopeGuard removeFolder { [&folder] { folder.deleteRecursively(); } };
+
+    // Ten seconds of a sine of 64 frames' period at -12 dBFS, stereo, as the device's float frames.
+    constexpr int period = 64;
+    const auto input = folder.getChildFile ("in.raw");
+    {
+        juce::FileOutputStream in (input);
+        ASSERT_TRUE (in.openedOk());
+        for (int i = 0; i < 10 * 48000; ++i)
+        {
+            const float v = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / period);
+            in.writeFloat (v);
+            in.writeFloat (v);
+        }
+    }
+    const auto output = folder.getChildFile ("out.pipe");
+    ASSERT_EQ (mkfifo (output.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto alsa = folder.getChildFile ("alsa.conf");
+    alsa.replaceWithText ("pcm.!default {\n    type asym\n    playback.pcm \"vyrout\"\n    capture.pcm \"vyrin\"\n}\n"
+                          "pcm.vyrout {\n    type file\n    slave.pcm { type null }\n    file \"" + output.getFullPathName()
+                          + "\"\n    format \"raw\"\n}\n"
+                          "pcm.vyrin {\n    type file\n    slave.pcm { type null }\n    file \"/dev/null\"\n    infile \""
+                          + input.getFullPathName() + "\"\n    format \"raw\"\n}\n");
+    const auto home = folder.getChildFile ("home");
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
+    home.getChildFile (".config").getChildFile (juce::String (effect->name) + ".settings")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n</PROPERTIES>\n");
+
+    // The pipe is open for reading before the app writes into it.
+    const int pipe = open (output.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE (pipe, 0);
+    const juce::ScopeGuard closePipe { [pipe] { close (pipe); } };
+    juce::StringPairArray environment;
+    environment.set ("HOME", home.getFullPathName());
+    environment.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+    environment.set ("ALSA_CONFIG_PATH", alsa.getFullPathName());
+    vyrTest::RunningApp app (effect->standalone, environment);
+    ASSERT_TRUE (app.started()) << "cannot start " << effect->standalone;
+
+    // One second of the device's output from where the input first arrives; a generous limit for
+    // a loaded machine, and the app's end, bound the wait. The null devices keep no time, so the
+    // reads here are the device's clock: about twice real time, which leaves the app's message
+    // thread room to run (as a real device's waits do).
+    constexpr int wanted = 48000;
+    std::vector<float> frames;
+    bool arrived = false;
+    for (Deadline limit (std::chrono::seconds (60)); (int) frames.size() < 2 * wanted && ! limit.passed() && ! app.hasExited();)
+    {
+        pollfd p { pipe, POLLIN, 0 };
+        if (poll (&p, 1, 100) <= 0)
+            continue;
+        float chunk[1024];
+        const auto got = read (pipe, chunk, sizeof (chunk)) / (ssize_t) sizeof (float);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        for (ssize_t i = 0; i < got; ++i)
+        {
+            arrived = arrived || std::abs (chunk[i]) > 0.01f;
+            if (arrived)
+                frames.push_back (chunk[i]);
+        }
+    }
+    ASSERT_TRUE (arrived) << "the input never reaches the output (the app " << (app.exited ? "ended" : "runs") << "):\n" << app.output();
+    ASSERT_GE ((int) frames.size(), 2 * wanted) << "the output stopped:\n" << app.output();
+
+    // Past the first tenth of a second, on both channels: the sine at its level and period.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        double sum = 0.0;
+        float peak = 0.0f;
+        int last = -1, crossings = 0, onPeriod = 0;
+        for (int i = 4800; i < wanted; ++i)
+        {
+            const float x = frames[(size_t) (2 * i + ch)];
+            sum += (double) x * x;
+            peak = std::max (peak, std::abs (x));
+            if (frames[(size_t) (2 * (i - 1) + ch)] < 0.0f && x >= 0.0f)
+            {
+                if (last >= 0)
+                {
+                    ++crossings;
+                    onPeriod += std::abs (i - last - period) <= 1 ? 1 : 0;
+                }
+                last = i;
+            }
+        }
+        EXPECT_NEAR (std::sqrt (sum / (wanted - 4800)), 0.25 / std::sqrt (2.0), 0.05) << "the input's level";
+        EXPECT_NEAR (peak, 0.25f, 0.05f);
+        EXPECT_GT (crossings, 600);
+        EXPECT_GE (onPeriod, crossings * 9 / 10) << "what arrives is not the input's sine";
+    }
+    EXPECT_FALSE (app.output().contains ("JUCE Assertion failure")) << app.output();
 }

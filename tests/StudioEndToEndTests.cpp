@@ -140,7 +140,8 @@ ClubReference renderClubReference (const juce::File& song, const juce::File& fol
 } // namespace
 
 // Load, Club, recipe, FLAC with a title, export; the file is read back by FFmpeg's tools. Then the
-// final output's full-screen view opens and closes.
+// final output's full-screen view opens and closes. Last, a six-channel song names the channels it
+// uses, and deleted from under the app, it is said to be gone.
 TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputGoesFullScreen)
 {
 #ifndef VYR_FULL_CHAIN_STANDALONE
@@ -323,7 +324,100 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-output-fullscreen.png");
     EXPECT_TRUE (clickAndSee (exitArea, [&] { output.closeFullscreen(); }, titleArea, "the page's header after Exit"));
     EXPECT_TRUE (screen.waitUntilShows (fullscreen, here.draw (fullscreen), &share)) << "no Fullscreen button after Exit: " << share;
+
+    // 7. A six-channel song through the open dialog: the strip says which two channels are used.
+    const auto six = songFolder["six.wav"];
+    vyrTestFiles::writeWav (six, 48000.0, 6, 48000, [] (int ch, int i) { return 0.1f * (float) std::sin (0.02 * (ch + 1) * i); });
+    const auto stripMessage = here.editor->getLocalArea (&strip, strip.messageArea());
+    const auto noMessage = here.draw (stripMessage);
+    screen.click (here.areaOf (strip.loadButton));
+    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 "six.wav")
+                   .toStdString(),
+               "");
+    here.processor->loadAudioFile (six);
+    ASSERT_EQ (here.processor->loadedChannelsNote(), "Uses channels 1 and 2 of 6; channels 3 to 6 are left out.");
+    ASSERT_GT (differingShare (noMessage, here.draw (stripMessage)), 0.02);
+    EXPECT_TRUE (screen.waitUntilShows (stripMessage, here.draw (stripMessage), &share)) << "the strip does not name the channels: " << share;
+
+    // 8. The song deleted from under the app: the strip says it went away.
+    const auto channelsNote = here.draw (stripMessage);
+    ASSERT_TRUE (six.deleteFile());
+    ASSERT_FALSE (here.processor->checkLoadedFile());
+    ASSERT_GT (differingShare (channelsNote, here.draw (stripMessage)), 0.02);
+    EXPECT_TRUE (screen.waitUntilShows (stripMessage, here.draw (stripMessage), &share)) << "the strip does not say the song went away: " << share;
+    saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-song-gone.png");
     EXPECT_FALSE (app.hasExited()) << app.output();
+#endif
+}
+
+// The window dragged by its corner toward the screen's corner grows only as far as the screen's
+// usable area: here the plug-in layout, whose fixed shape would otherwise carry the window's
+// bottom past the screen when its width grows to the screen's right edge.
+TEST (FullChainStandaloneEndToEnd, CornerDragKeepsTheWindowOnTheScreen)
+{
+#ifndef VYR_FULL_CHAIN_STANDALONE
+    GTEST_SKIP() << "this build made no full-chain Standalone app (configure with -DVYR_EXTRA_PRODUCTS=0)";
+#else
+    XPointer input;
+    ASSERT_TRUE (input.usable()) << "no X connection with the XTest extension";
+    RunningApp app (VYR_FULL_CHAIN_STANDALONE);
+    ASSERT_TRUE (app.started()) << "cannot start " VYR_FULL_CHAIN_STANDALONE;
+    LaidOutEditor here (vyrProducts::fullChain);
+    ASSERT_NE (here.editor, nullptr);
+    auto& shell = here.editor->shell;
+    AppOnScreen screen (input, VYR_FULL_CHAIN_TITLE);
+    ASSERT_TRUE (screen.waitForEditorOfSize (here.editor->getWidth(), here.editor->getHeight(), kStartLimitMs)) << app.output();
+    screen.click (here.areaOf (shell.plugInButton));
+    shell.chooseLayout (0);
+    ASSERT_TRUE (screen.waitForEditorOfSize (here.editor->getWidth(), here.editor->getHeight(), kStepLimitMs));
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    // A press, a path of moves and the release, as a hand drags.
+    auto drag = [&] (juce::Point<int> from, juce::Point<int> to)
+    {
+        input.moveTo (from);
+        waitFor ([&] { return input.windowUnderPointer() != 0; }, kStepLimitMs);
+        input.button (true);
+        for (int step = 1; step <= 12; ++step)
+            input.moveTo (from + (to - from) * step / 12);
+        input.button (false);
+    };
+    // Waits until the window's bounds pass `done` and then hold for a few looks in a row.
+    auto settledWindow = [&] (const std::function<bool (juce::Rectangle<int>)>& done)
+    {
+        juce::Rectangle<int> last;
+        int same = 0;
+        waitFor ([&]
+        {
+            const auto now = input.screenBounds (screen.window);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return done (now) && same >= 5;
+        }, kStepLimitMs);
+        return last;
+    };
+
+    // The user first moves the window down by its title bar, near the screen's bottom.
+    const auto start = screen.lastSeen;
+    const int down = display.getBottom() - 20 - start.getBottom();
+    ASSERT_GT (down, 0) << start.toString();
+    drag (start.getPosition() + juce::Point<int> (start.getWidth() / 2, 12), start.getPosition() + juce::Point<int> (start.getWidth() / 2, 12 + down));
+    const auto moved = settledWindow ([&] (juce::Rectangle<int> w) { return w.getY() > start.getY() + down / 2; });
+    ASSERT_EQ (moved.withPosition (0, 0), start.withPosition (0, 0)) << moved.toString();
+    ASSERT_TRUE (screen.waitForEditorOfSize (here.editor->getWidth(), here.editor->getHeight(), kStepLimitMs));
+
+    // Then drags the editor's corner grip to the screen's right edge.
+    const auto grip = screen.onScreen ({ here.editor->getWidth() - 5, here.editor->getHeight() - 5 });
+    drag (grip, { display.getRight() - 1, grip.y });
+    const auto grown = settledWindow ([&] (juce::Rectangle<int> w) { return w.getWidth() > moved.getWidth(); });
+    EXPECT_GT (grown.getWidth(), moved.getWidth()) << "the drag did not resize the window";
+    EXPECT_TRUE (display.contains (grown)) << "the window " << grown.toString() << " leaves the screen " << display.toString();
+    // The frame keeps its shape.
+    EXPECT_NEAR ((double) (grown.getWidth() - (moved.getWidth() - 1200)) / (grown.getHeight() - (moved.getHeight() - 840)), 1200.0 / 840.0,
+                 0.01);
+    EXPECT_FALSE (app.hasExited()) << app.output();
+    EXPECT_FALSE (app.output().contains ("JUCE Assertion failure")) << app.output();
 #endif
 }
 

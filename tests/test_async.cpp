@@ -254,6 +254,93 @@ TEST (HostPowerSync, HostSeesTheBypassInStepFromConstruction)
     EXPECT_FLOAT_EQ (param (*makeProcessor (1, juce::AudioProcessor::wrapperType_Standalone), "bypass"), 0.0f);
 }
 
+namespace
+{
+// A state of `p` whose module power (the generator switch for the signal utility) is `on` and whose
+// "bypass" is `bypassed`, with "bypass" first or last among the parameter values.
+juce::MemoryBlock powerPairState (VyrAudioProcessor& p, bool on, bool bypassed, bool bypassFirst)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    xml->setAttribute ("utilEnabled", on ? 1 : 0);
+    juce::XmlElement* bypass = nullptr;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = child->getStringAttribute ("id");
+        if (id == p.hostedModuleId)
+            child->setAttribute ("value", on ? 1.0 : 0.0);
+        if (id == "bypass")
+            bypass = child;
+    }
+    bypass->setAttribute ("value", bypassed ? 1.0 : 0.0);
+    xml->removeChildElement (bypass, false);
+    if (bypassFirst)
+        xml->insertChildElement (bypass, 0);
+    else
+        xml->addChildElement (bypass);
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return blob;
+}
+}
+
+// A state whose module power and "bypass" disagree (edited by hand, or saved while the two were out
+// of step) restores with the module's power, and "bypass" follows it: in every single-effect product
+// and the signal utility, in both plug-in formats, whatever the order of the two values in the state.
+TEST (HostPowerSync, RestoredPowerDecidesOverADisagreeingBypassInAnyOrder)
+{
+    // Under the sanitizers (about fifteen times slower) the module sorting before "bypass", one after
+    // it, one starting on and the generator; the same paths run.
+   #if VYR_SANITIZED
+    for (int product : { 1, 4, 9, 14 })
+   #else
+    for (int product = 1; product <= 14; ++product)
+   #endif
+        for (auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+            for (bool on : { true, false })
+                for (bool bypassFirst : { true, false })
+                {
+                    SCOPED_TRACE (juce::String ("product ") + juce::String (product) + (wrapper == juce::AudioProcessor::wrapperType_LV2 ? " LV2" : " VST3")
+                                  + (on ? ", on" : ", off") + (bypassFirst ? ", bypass first" : ", bypass last"));
+                    auto p = makeProcessor (product, wrapper);
+                    // From the other power, so the restore has to move both halves of the pair.
+                    const auto other = powerPairState (*p, ! on, on, bypassFirst);
+                    p->setStateInformation (other.getData(), (int) other.getSize());
+                    const auto state = powerPairState (*p, on, on, bypassFirst);
+                    p->setStateInformation (state.getData(), (int) state.getSize());
+                    const bool powered = product == vyrProducts::signalUtility ? p->utilEnabled.load()
+                                                                              : p->apvts.getRawParameterValue (p->hostedModuleId)->load() >= 0.5f;
+                    EXPECT_EQ (powered, on);
+                    EXPECT_FLOAT_EQ (param (*p, "bypass"), on ? 0.0f : 1.0f);
+                }
+}
+
+// What a host reads as the default of "bypass" (and, in LV2, of its enabled port) is the state the
+// product opens in: on for a single effect whose module starts off. The standalone app, where
+// "bypass" does not stand for the module's power, opens with it off.
+TEST (HostPowerSync, BypassDefaultIsTheStateEachProductOpensIn)
+{
+    for (int product = 0; product <= 15; ++product)
+        for (auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2,
+                              juce::AudioProcessor::wrapperType_Standalone })
+        {
+            SCOPED_TRACE (juce::String ("product ") + juce::String (product) + " " + juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+            auto p = makeProcessor (product, wrapper);
+            auto* bypass = p->apvts.getParameter ("bypass");
+            EXPECT_EQ (bypass->getDefaultValue(), bypass->getValue());
+            EXPECT_EQ (p->getBypassParameter()->getDefaultValue(), bypass->getDefaultValue());
+            const bool moduleStartsOff = product >= 1 && product <= 13 && ! vyrModuleStartsOn (VyrAudioProcessor::productModuleId (product));
+            EXPECT_EQ (bypass->getDefaultValue(), moduleStartsOff && wrapper != juce::AudioProcessor::wrapperType_Standalone ? 1.0f : 0.0f);
+
+            // "Init" puts every parameter on its default and the pair in step.
+            setParam (*p, "bypass", 1.0f - bypass->getDefaultValue());
+            p->recallInitState();
+            EXPECT_EQ (bypass->getValue(), bypass->getDefaultValue());
+        }
+    EXPECT_EQ (makeProcessor (4, juce::AudioProcessor::wrapperType_VST3)->apvts.getParameter ("bypass")->getDefaultValue(), 1.0f);
+    EXPECT_EQ (makeProcessor (9, juce::AudioProcessor::wrapperType_VST3)->apvts.getParameter ("bypass")->getDefaultValue(), 0.0f);
+}
+
 // The framework's LV2 wrapper writes the host's enabled port into the bypass before every block:
 // only a change of the port is the host's bypass switched.
 TEST (HostPowerSync, Lv2EnabledPortActsOnlyWhenTheHostChangesIt)

@@ -2,6 +2,7 @@
 // decoders, the offline render against the chain, bad destinations, the restored live state and the
 // true-peak ceiling of a loudness recipe kept in the written file.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <csignal>
 #include "FileTestUtil.h"
@@ -207,14 +208,16 @@ TEST (FileLoad, PlayRewindsOnlyAtTheEnd)
 namespace
 {
 // The chain run offline over `file` as the export does: the file and its tail in 4096-frame
-// blocks at the file's rate.
+// blocks at the file's rate, with the chain's latency run on and left out at the start.
 juce::AudioBuffer<float> offlineRender (const juce::File& file, juce::int64 tailFrames, int product = 15)
 {
     const auto src = vyrTestFiles::readAll (file);
     auto p = vyrTest::makeProcessor (product);
     vyrTest::prepare (*p, src.rate, 4096);
+    p->syncChainFromApvts();
+    const int latency = p->liveChain.getLatencySamples();
     const int length = src.audio.getNumSamples();
-    const int total = length + (int) tailFrames;
+    const int total = length + (int) tailFrames + latency;
     juce::AudioBuffer<float> out (2, total);
     out.clear();
     for (int ch = 0; ch < 2; ++ch)
@@ -225,7 +228,10 @@ juce::AudioBuffer<float> offlineRender (const juce::File& file, juce::int64 tail
         juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, pos, n);
         p->processMasteredBlock (block, false, pos < length ? (double) pos / length : 1.0);
     }
-    return out;
+    juce::AudioBuffer<float> aligned (2, total - latency);
+    for (int ch = 0; ch < 2; ++ch)
+        aligned.copyFrom (ch, 0, out, ch, latency, total - latency);
+    return aligned;
 }
 }
 
@@ -532,9 +538,9 @@ TEST (MasteredExport, BadInputLeavesEverythingAsItWas)
     vyrTestFiles::writeSine (gone, 44100.0, 2, 1000);
     p->loadAudioFile (gone);
     gone.replaceWithText ("no longer audio");
-    EXPECT_EQ (p->exportMastered (tmp["y.wav"], Format::wav), "Couldn't decode gone.wav for export.");
+    EXPECT_EQ (p->exportMastered (tmp["y.wav"], Format::wav), "gone.wav was moved, deleted or changed: load it again");
     gone.deleteFile();
-    EXPECT_EQ (p->exportMastered (tmp["y.wav"], Format::wav), "Load an audio file first.");
+    EXPECT_EQ (p->exportMastered (tmp["y.wav"], Format::wav), "gone.wav was moved, deleted or changed: load it again");
     EXPECT_FALSE (tmp["y.wav"].exists());
 }
 
@@ -660,4 +666,215 @@ TEST (MasteredExport, LoudnessRecipeHoldsItsTruePeakCeilingInTheFile)
         EXPECT_LE (tp, ceiling + 0.05) << what;
         EXPECT_GT (samplePeak, ceiling - 1.5) << what << " (it limits, it does not mute)";
     }
+}
+
+namespace
+{
+// Lag (in samples, within ±range) at which `out` best matches `ref` over the first `frames`
+// frames of channel 0, and the normalised correlation there.
+std::pair<int, double> bestLag (const juce::AudioBuffer<float>& ref, const juce::AudioBuffer<float>& out, int frames, int range)
+{
+    const float* a = ref.getReadPointer (0);
+    const float* b = out.getReadPointer (0);
+    double ea = 0.0, eb = 0.0;
+    for (int i = 0; i < frames; ++i)
+        ea += (double) a[i] * a[i], eb += (double) b[i] * b[i];
+    std::pair<int, double> best { 0, -2.0 };
+    for (int lag = -range; lag <= range; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = std::max (0, -lag); i < std::min (frames, out.getNumSamples() - lag); ++i)
+            sum += (double) a[i] * b[i + lag];
+        const double c = sum / std::sqrt (ea * eb + 1e-30);
+        if (c > best.second)
+            best = { lag, c };
+    }
+    return best;
+}
+}
+
+// The master lines up with its source at lag 0, whatever delay the chain's limiter brings
+// (lookahead, oversampling, true-peak guard), and keeps its whole tail after the song's last sample.
+TEST (MasteredExport, MasterLinesUpWithItsSourceWhateverTheChainsLatency)
+{
+    ScratchDir tmp;
+    const double rate = 44100.0;
+    const int frames = 44100;
+    auto song = tmp["beat.wav"];
+    juce::Random rng (4711);
+    vyrTestFiles::writeWav (song, rate, 2, frames, [&] (int, int i)
+                            {
+                                // Bursts of white noise every quarter second: broadband, so the
+                                // correlation peaks sharply at the one lag where the edges meet.
+                                const double beat = std::fmod (i / rate, 0.25);
+                                const float level = beat < 0.06 ? 0.3f : 0.02f;
+                                return level * (2.0f * rng.nextFloat() - 1.0f);
+                            }, 32);
+    const auto source = vyrTestFiles::readAll (song);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (VyrAudioProcessor&)> set;
+        int minLatency;
+    };
+    const Case cases[] = {
+        { "defaults", [] (VyrAudioProcessor&) {}, 0 },
+        { "a loudness recipe's limiter", [] (VyrAudioProcessor& p)
+          {
+              // The limiter as the recipe sets it (the rest of the recipe colours the sound, which
+              // is not what is measured here).
+              auto withRecipe = standalone (0);
+              vyrRecipeTest::asRecipe (*withRecipe, [&] { vyrQuarn::applyLufs (withRecipe->apvts, 1, true); });
+              for (auto* param : withRecipe->getParameters())
+                  if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param); ranged != nullptr && ranged->getParameterID().startsWith ("limiter_"))
+                      p.apvts.getParameter (ranged->getParameterID())->setValueNotifyingHost (ranged->getValue());
+          }, 1 },
+        { "lookahead 5 ms, 4x, true peak", [] (VyrAudioProcessor& p)
+          {
+              vyrTest::setParam (p, "limiter_lookahead", 5.0f);
+              vyrTest::setParam (p, "limiter_oversampling", 2.0f);
+              vyrTest::setParam (p, "limiter_truePeak", 1.0f);
+          }, 220 },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = standalone (0);
+        c.set (*p);
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        p->syncChainFromApvts();
+        const int latency = p->latencyForCurrentSettings();
+        EXPECT_GE (latency, c.minLatency) << c.what << ": the case must give the chain a latency to make up for";
+
+        p->exportInfo.bitDepthChoice = 2;
+        const auto dest = tmp["master.wav"];
+        ASSERT_EQ (p->exportMastered (dest, Format::wav), "") << c.what;
+        const auto out = vyrTestFiles::readAll (dest);
+        EXPECT_EQ (out.audio.getNumSamples(), frames + std::llround (rate * 0.25)) << c.what;
+        const auto [lag, correlation] = bestLag (source.audio, out.audio, frames, latency + 64);
+        EXPECT_EQ (lag, 0) << c.what << " (latency " << latency << ")";
+        EXPECT_GT (correlation, 0.8) << c.what;
+        // The null against the source, level matched, is deepest at lag 0.
+        auto nullDepth = [&] (int shift)
+        {
+            double residual = 0.0, energy = 0.0, cross = 0.0, own = 0.0;
+            for (int i = 64; i < frames - 64; ++i)
+                cross += (double) out.audio.getSample (0, i + shift) * source.audio.getSample (0, i),
+                    own += (double) source.audio.getSample (0, i) * source.audio.getSample (0, i);
+            const double gain = cross / own;
+            for (int i = 64; i < frames - 64; ++i)
+            {
+                const double d = out.audio.getSample (0, i + shift) - gain * source.audio.getSample (0, i);
+                residual += d * d;
+                energy += (double) out.audio.getSample (0, i + shift) * out.audio.getSample (0, i + shift);
+            }
+            return 10.0 * std::log10 (residual / energy);
+        };
+        const double atZero = nullDepth (0);
+        for (int shift : { -1, 1, latency })
+            if (shift != 0)
+                EXPECT_LT (atZero, nullDepth (shift) - 3.0) << c.what << ": null at lag 0 " << atZero << " dB, at " << shift;
+    }
+}
+
+// A song that goes away or changes under the player: the player stops and lets go of it, and the
+// export says what happened instead of decoding whatever the file now holds.
+TEST (FileLoad, LoadedFileThatGoesAwayOrChangesIsLetGoWithAReason)
+{
+    ScratchDir tmp;
+    auto other = tmp["other.wav"];
+    vyrTestFiles::writeSine (other, 44100.0, 2, 44100, 1000.0);
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> change;
+    } cases[] = {
+        { "deleted", [] (const juce::File& f) { f.deleteFile(); } },
+        { "moved", [&] (const juce::File& f) { f.moveFileTo (tmp["elsewhere.wav"]); } },
+        { "replaced by another file", [&] (const juce::File& f) { other.copyFileTo (tmp["swap.wav"]); tmp["swap.wav"].moveFileTo (f); } },
+        { "rewritten in place, same size", [&] (const juce::File& f)
+          {
+              const auto when = f.getLastModificationTime();
+              juce::MemoryBlock bytes;
+              other.loadFileAsData (bytes);
+              juce::FileOutputStream out (f);
+              out.setPosition (0);
+              out.write (bytes.getData(), bytes.getSize());
+              out.flush();
+              f.setLastModificationTime (when + juce::RelativeTime::seconds (10));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        auto victim = tmp["victim.wav"];
+        vyrTestFiles::writeSine (victim, 44100.0, 2, 44100);
+        auto p = standalone();
+        p->loadAudioFile (victim);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        // Stopping the player waits up to a second for an audio callback this test has not: one
+        // case plays.
+        const bool play = &c == &cases[0];
+        if (play)
+            p->playFile();
+        EXPECT_TRUE (p->checkLoadedFile()) << c.what << ": nothing changed yet";
+        EXPECT_EQ (p->transport.isPlaying(), play);
+
+        c.change (victim);
+        EXPECT_FALSE (p->checkLoadedFile()) << c.what;
+        const juce::String says ("victim.wav was moved, deleted or changed: load it again");
+        EXPECT_FALSE (p->transport.isPlaying()) << c.what;
+        EXPECT_FALSE (p->fileLoaded) << c.what;
+        EXPECT_EQ (p->loadError, says) << c.what;
+        EXPECT_EQ (p->lostFileCount, 1) << c.what;
+        EXPECT_EQ (p->exportMastered (tmp["m.wav"], Format::wav), says) << c.what;
+        EXPECT_FALSE (tmp["m.wav"].exists());
+        p->playFile();
+        EXPECT_FALSE (p->transport.isPlaying()) << c.what;
+        EXPECT_TRUE (p->checkLoadedFile()) << c.what << ": said once";
+        EXPECT_EQ (p->lostFileCount, 1);
+
+        // Loading it again is the way back.
+        vyrTestFiles::writeSine (victim, 44100.0, 2, 44100);
+        p->loadAudioFile (victim);
+        EXPECT_TRUE (p->fileLoaded);
+        EXPECT_EQ (p->loadError, "");
+        EXPECT_EQ (p->exportMastered (tmp["m.wav"], Format::wav), "") << c.what;
+        tmp["elsewhere.wav"].deleteFile();
+        tmp["m.wav"].deleteFile();
+    }
+}
+
+// Reasons that say what happened: an empty file is empty; a disk that fills up during an export
+// is full, and the master already there is kept.
+TEST (MasteredExport, EmptyFileAndFullDiskAreNamed)
+{
+    ScratchDir tmp;
+    auto p = standalone();
+    auto empty = tmp["empty.wav"];
+    ASSERT_TRUE (empty.create().wasOk());
+    p->loadAudioFile (empty);
+    EXPECT_EQ (p->loadError, "Couldn't read empty.wav: the file is empty.");
+    EXPECT_FALSE (p->fileLoaded);
+
+    // A small file system of its own (root may mount one; elsewhere this part is skipped).
+    auto small = tmp["small-disk"];
+    ASSERT_TRUE (small.createDirectory());
+    if (::mount ("tmpfs", small.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (not root)";
+    const juce::ScopeGuard unmount { [&] { ::umount (small.getFullPathName().toRawUTF8()); } };
+
+    auto song = tmp["song.wav"];
+    juce::Random rng (5);
+    // Noise: about 800 kB as a 24-bit master, which not even FLAC makes small.
+    vyrTestFiles::writeWav (song, 44100.0, 2, 3 * 44100, [&] (int, int) { return 0.3f * (2.0f * rng.nextFloat() - 1.0f); });
+    p->loadAudioFile (song);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    auto yesterday = small.getChildFile ("master.wav");
+    yesterday.replaceWithText ("the master the user made yesterday");
+    EXPECT_EQ (p->exportMastered (yesterday, Format::wav), "Couldn't write master.wav: the disk is full. The existing master.wav was kept.");
+    EXPECT_EQ (yesterday.loadFileAsString(), "the master the user made yesterday");
+    EXPECT_EQ (small.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "nothing partial stays behind";
+    EXPECT_EQ (p->exportMastered (small.getChildFile ("new.flac"), Format::flac), "Couldn't write new.flac: the disk is full.");
+    EXPECT_FALSE (small.getChildFile ("new.flac").exists());
 }

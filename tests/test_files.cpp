@@ -452,6 +452,41 @@ TEST (ResamplingCopy, LengthsAndSignal)
     }
 }
 
+// A copy at another rate lines up with its source: a short pulse lands where its time says, not
+// half the interpolator's window later.
+TEST (ResamplingCopy, LinesUpWithTheSource)
+{
+    const std::pair<double, double> rates[] = { { 44100.0, 48000.0 }, { 96000.0, 44100.0 }, { 44100.0, 96000.0 } };
+    for (const auto& [source, target] : rates)
+    {
+        // A Hann-shaped pulse, 1 ms wide, centred at 50 ms, in both channels.
+        const int frames = (int) (0.1 * source);
+        const double centre = 0.05 * source, half = 0.0005 * source;
+        juce::AudioBuffer<float> src (2, frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            const double d = std::abs (i - centre) / half;
+            const float v = d < 1.0 ? (float) (0.5 + 0.5 * std::cos (M_PI * d)) : 0.0f;
+            src.setSample (0, i, v);
+            src.setSample (1, i, v);
+        }
+        MemoryReader reader (src, source);
+        MemoryWriter out;
+        juce::Random rng (3);
+        ASSERT_TRUE (copyResampled (reader, out, target, false, rng));
+        // Where the pulse's energy sits in the copy, in seconds.
+        double sum = 0.0, weighted = 0.0;
+        for (int i = 0; i < out.frames; ++i)
+        {
+            const double e = (double) out.audio.getSample (0, i) * out.audio.getSample (0, i);
+            sum += e;
+            weighted += e * i;
+        }
+        ASSERT_GT (sum, 0.0);
+        EXPECT_NEAR (weighted / sum / target, 0.05, 0.5 / std::min (source, target)) << source << " -> " << target;
+    }
+}
+
 TEST (ResamplingCopy, MonoDitherEmptyAndFailingWriter)
 {
     juce::AudioBuffer<float> mono (1, 3000);

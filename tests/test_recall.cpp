@@ -266,3 +266,123 @@ TEST (ExactRecall, OwnValuesHandedBackAfterARestoreDoNotStand)
     trim->setValueNotifyingHost (own);
     EXPECT_EQ (trim->getValue(), own) << "a value of the host's own stands";
 }
+
+// The bad interleaving forced at its narrowest: the request worker has checked that its requests are
+// current and is about to write them when a host restores a state on a thread of its own. The
+// restore waits until that work has written everything and then replaces all of it, so the restored
+// state stands; the worker never waits for the restore.
+TEST (ExactRecall, RestoreWaitsForRecipeWorkBetweenItsCheckAndItsWrites)
+{
+    VyrAudioProcessor p;
+    juce::Random rng (53);
+    randomise (p, rng, false);
+    settle (p);
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    const auto saved = stateXml (p);
+
+    // Work that moves "masterTrim", the mixes and the mapped module parameters.
+    setParam (p, "masterStyle", (float) ((p.styleIndex.load() + 3) % 7));
+    setParam (p, "masterMood", 12.0f);
+    setParam (p, "quarn_energy", param (p, "quarn_energy") > 0.5f ? 0.1f : 0.9f);
+
+    juce::WaitableEvent restoreWaits;
+    std::atomic<bool> restored { false };
+    std::thread host;
+    bool held = false, restoreWaited = false, restoredBeforeTheWrites = true;
+    p.onRestoreWaits = [&restoreWaits] { restoreWaits.signal(); };
+    p.onRequestsChecked = [&]
+    {
+        if (std::exchange (held, true))
+            return;
+        host = std::thread ([&]
+        {
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            restored = true;
+        });
+        restoreWaited = restoreWaits.wait (20000);
+        restoredBeforeTheWrites = restored.load();
+    };
+    settle (p);
+    const bool finished = vyrTest::pumpUntil ([&restored] { return restored.load(); }, 20000);
+    if (host.joinable())
+        host.join();
+    p.onRequestsChecked = nullptr;
+    p.onRestoreWaits = nullptr;
+
+    ASSERT_TRUE (held) << "the worker reached its writes";
+    EXPECT_TRUE (restoreWaited) << "the restore waited for the work holding the state";
+    EXPECT_FALSE (restoredBeforeTheWrites);
+    EXPECT_TRUE (finished);
+    settle (p);
+    EXPECT_TRUE (matchesSaved (p, *saved));
+}
+
+// The validator's sequence, many times over, from a host thread of its own while the message thread
+// serves the requests and is kept busy between them: random values (style, medium, loudness and mood
+// among them, which ask for recipes), save, random values again, restore, read back. What the host
+// reads right after the save is the saved state and stays so once the message thread has served
+// everything asked before it; right after the restore, and after that, too.
+TEST (ExactRecall, ValidatorSequenceOnAHostThreadWhileTheMessageThreadIsBusy)
+{
+   #if VYR_SANITIZED
+    constexpr int rounds = 8;
+   #else
+    constexpr int rounds = 40;
+   #endif
+    for (int product : { 15, 0 })
+    {
+        SCOPED_TRACE (product);
+        VyrAudioProcessor p (product);
+        std::atomic<bool> done { false };
+        std::vector<std::string> failures;
+        std::thread host ([&]
+        {
+            auto check = [&] (int round, const char* when, const juce::XmlElement& saved)
+            {
+                if (const auto result = matchesSaved (p, saved); ! result)
+                    failures.push_back ("round " + std::to_string (round) + ", " + when + ": " + result.message());
+            };
+            // Bounded: a request the message thread has not served yet is only waited for.
+            auto served = [&p]
+            {
+                const auto end = juce::Time::getMillisecondCounter() + 5000;
+                while (p.requestsPending() && juce::Time::getMillisecondCounter() < end)
+                    std::this_thread::yield();
+            };
+            juce::Random rng (product * 100 + 9);
+            for (int round = 0; round < rounds && failures.size() < 5; ++round)
+            {
+                randomise (p, rng, false);
+                juce::MemoryBlock blob;
+                p.getStateInformation (blob);
+                const auto saved = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+                check (round, "right after the save", *saved);
+                served();
+                check (round, "after the save, all served", *saved);
+
+                randomise (p, rng, false);
+                p.setStateInformation (blob.getData(), (int) blob.getSize());
+                check (round, "right after the restore", *saved);
+                served();
+                check (round, "after the restore, all served", *saved);
+            }
+            done = true;
+        });
+
+        const auto end = juce::Time::getMillisecondCounter() + 240000;
+        while (! done.load() && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            // Busy between its turns, as a message thread drawing an editor is.
+            const auto busyUntil = juce::Time::getMillisecondCounter() + 1;
+            while (juce::Time::getMillisecondCounter() <= busyUntil)
+            {
+            }
+        }
+        host.join();
+        EXPECT_TRUE (done.load());
+        for (const auto& f : failures)
+            ADD_FAILURE() << f;
+    }
+}

@@ -195,6 +195,45 @@ TEST (SectionDetection, LoadedFileGetsSectionsLanesAndKeepsThemInTheState)
     EXPECT_FALSE (r->sectionAnalysed);
 }
 
+// No section is shorter than a loudness reading needs (0.4 s): a file shorter than two of them
+// gets one plain section and a notice saying why; a longer one gets fewer sections than asked
+// rather than slivers.
+TEST (SectionDetection, SectionsNeverShorterThanALoudnessReading)
+{
+    vyrTestFiles::ScratchDir tmp;
+    struct Case { double seconds; int most; bool notice; };
+    for (const auto& c : { Case { 0.2, 1, true }, Case { 0.79, 1, true }, Case { 1.0, 2, false }, Case { 2.0, 5, false } })
+    {
+        SCOPED_TRACE (c.seconds);
+        // Level steps every tenth of a second: plenty to split on.
+        const int frames = (int) std::lround (c.seconds * 8000.0);
+        vyrTestFiles::writeWav (tmp["steps.wav"], 8000.0, 1, frames, [] (int, int i)
+                                { return 0.1f * (1 + (i / 800) % 5) * (i % 2 ? 1.0f : -1.0f); });
+        auto p = vyrTest::makeProcessor (0, juce::AudioProcessor::wrapperType_Standalone);
+        p->section.count = 6;
+        p->loadAudioFile (tmp["steps.wav"]);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        const auto& s = p->section;
+        EXPECT_GE (s.count, 1);
+        EXPECT_LE (s.count, c.most);
+        for (int k = 0; k < s.count && ! c.notice; ++k)
+        {
+            const float a = k == 0 ? 0.0f : s.cues[k - 1], b = k == s.count - 1 ? 1.0f : s.cues[k];
+            EXPECT_GE ((b - a) * c.seconds, 0.4 - 1.5 * c.seconds / 800.0) << "section " << k;
+        }
+        EXPECT_EQ (p->sectionNotice.isNotEmpty(), c.notice);
+        EXPECT_EQ (p->sectionAnalysed, ! c.notice);
+        EXPECT_EQ (p->section.autoRide, ! c.notice) << "the lanes ride only sections that were found";
+        if (c.notice)
+        {
+            EXPECT_EQ (p->sectionNotice, "Too short for sections: steps.wav lasts " + juce::String (c.seconds, 2) + " s, a section needs 0.4 s");
+            for (const auto* lane : { &s.autoFx, &s.autoIn, &s.autoOut })
+                for (float t : { 0.0f, 0.3f, 0.7f, 1.0f })
+                    EXPECT_EQ (sampleAutomation (*lane, t), 0.0f);
+        }
+    }
+}
+
 TEST (SectionDetection, DamagedLayoutNeverIndexesPastTheArrays)
 {
     // A layout as a damaged editor or state could leave it: counts, letters and assignments far

@@ -10,11 +10,6 @@ const char* const kProductNames[15] = {
     "VYR Multiband Comp", "VYR Stereo Imager", "VYR Tovu", "VYR Signal Utility", "VYR Quarn"
 };
 
-const char* const kProductModuleIds[14] = {
-    "compressor", "limiter", "saturation", "analogueDensity", "clip", "tape", "delay", "reverb",
-    "eq", "dynamicEq", "multiBandComp", "stereoImager", "tovu", "signalUtility"
-};
-
 const char* const kFxOrderIds[13] = {
     "compressor", "saturation", "analogueDensity", "clip", "tape", "delay", "reverb",
     "eq", "dynamicEq", "multiBandComp", "tovu", "stereoImager", "limiter"
@@ -35,16 +30,15 @@ juce::String VyrAudioProcessor::productName (int p)
 
 juce::String VyrAudioProcessor::productModuleId (int p)
 {
-    if (p >= 1 && p <= 14)
-        return kProductModuleIds[p - 1];
-    return "chain";
+    return vyrProductModuleId (p);
 }
 
 VyrAudioProcessor::VyrAudioProcessor (VyrProduct productNumber)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "VYR", vyrCreateParameterLayout (productNumber)),
+      // The framework's base knows the wrapper type from here on.
+      apvts (*this, &undoManager, "VYR", vyrCreateParameterLayout (productNumber, isPluginHostWrapper())),
       product (productNumber)
 {
     spaceSmooth.init (kSpaceSmoothInit);
@@ -307,6 +301,7 @@ void VyrAudioProcessor::stopTimersOnMessageThread()
     auto stopAll = [this]
     {
         requestPoll.stopTimer();
+        fileWatch.stopTimer();
         stopTimer();
         treeFlushTimer (apvts).stopTimer();
     };

@@ -227,6 +227,14 @@ public:
     // instance that is running on the message thread.
     std::function<void()> onDestructionWaits;
 
+    // For tests: runs on the thread serving the recipe requests, holding stateLock, after it checked
+    // which requests are still current and before it writes any of them.
+    std::function<void()> onRequestsChecked;
+
+    // For tests: runs on the restoring thread when a restore has to wait for recipe work running on
+    // another thread (stateLock is held there).
+    std::function<void()> onRestoreWaits;
+
     // True while a request is marked and not yet served (tests wait on this instead of sleeping).
     bool requestsPending() const noexcept { return asyncRequested.load(); }
 
@@ -266,6 +274,7 @@ public:
     float sectionLufs[7] {};
     float overallLufs = -100.0f;
     float overallCrest = 0.0f;
+    juce::String sectionNotice;                      // why the last detection made no sections, else empty
     std::vector<float> overviewMin, overviewMax, envelopeMin, envelopeMax;
     std::atomic<int> sectionRevision { 0 };
     VyrStampedRequest<int> pendingSection { restoreGeneration, -1 };
@@ -303,6 +312,18 @@ public:
     double fileSampleRate = 44100.0;
     bool fileLoaded = false;
     juce::String loadError;   // why the last loadAudioFile failed; empty after a successful load
+    int loadedChannels = 0;   // channels of the loaded file; the first two are played and exported
+    // The loaded file as it was when loaded; a file moved, deleted or changed since then is
+    // unloaded by checkLoadedFile, which leaves lostFileText ("<name> was moved, deleted or
+    // changed: load it again") and counts lostFileCount up. Message thread.
+    vyrAudioIo::FileStamp loadedStamp;
+    juce::String lostFileText;
+    int lostFileCount = 0;
+    // False (after unloading the file and saying why) when the loaded file is no longer the one
+    // loaded; true otherwise, also with no file loaded. Message thread.
+    bool checkLoadedFile();
+    // What the file row says beside a loaded file of more than two channels: which are used.
+    juce::String loadedChannelsNote() const;
     vyrAudioIo::ExportInfo exportInfo;
     std::int32_t fxOrder[13] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
 
@@ -412,6 +433,17 @@ private:
     // change in its own parameter callback is not told of writes made inside it).
     void writeHostPower (juce::AudioProcessorParameter& param, float target);
     bool powerWriteHere() const noexcept { return powerWriter.load() == juce::Thread::getCurrentThreadId(); }
+    // Sets `restoring` and marks this thread as the one writing a whole state (a restore, the reset
+    // to the initial state) for its lifetime. The power sync stands back on that thread: a state
+    // holds both halves of the power pair, and applied value by value each would drag the other
+    // with it, so the order of the values would decide. alignHostedPower settles the pair after.
+    struct StateWriteScope
+    {
+        explicit StateWriteScope (VyrAudioProcessor&) noexcept;
+        ~StateWriteScope();
+        VyrAudioProcessor& owner;
+    };
+    bool stateWriteHere() const noexcept { return stateWriter.load() == juce::Thread::getCurrentThreadId(); }
     bool isHostPowerIndex (int parameterIndex) const noexcept;
     // Called by the LV2 host's enabled port before every block, with the bypass value it stands for.
     void hostEnabledPortWrote (float bypassValue) noexcept;
@@ -433,7 +465,8 @@ private:
             value.store (newValue);
             owner.hostEnabledPortWrote (newValue);
         }
-        float getDefaultValue() const override { return 0.0f; }
+        // The port stands for the bypass, so its default is the bypass's (the state a product opens in).
+        float getDefaultValue() const override { return owner.bypassParam != nullptr ? owner.bypassParam->getDefaultValue() : 0.0f; }
         juce::String getName (int) const override { return "Enabled"; }
         juce::String getLabel() const override { return {}; }
         float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
@@ -492,6 +525,19 @@ private:
     std::mutex latencyLock;                             // orders reports from a restore's thread and the message thread
     TakenRequests heldRequests;                         // message thread: taken, not yet served
     bool holdingRequests = false;
+    // Requests asked for (each requestAsyncUpdate) and the count the last complete serve covered: a
+    // save waits until everything asked before it is served.
+    std::atomic<unsigned> requestsMade { 0 };
+    std::atomic<unsigned> requestsServed { 0 };
+    juce::WaitableEvent requestsServedEvent;
+    // A save from another thread than the message thread (a host's own) first waits for the message
+    // thread to serve the requests asked for so far, so the saved state holds their work and none of
+    // it changes a parameter after the save. Bounded by saveWaitMs (a message thread that does not
+    // dispatch serves them later); on the message thread the save is made between two of its turns.
+    void waitForRequestsBeforeSave();
+    static constexpr int saveWaitMs = 2000;
+    // Takes stateLock for a restore or a preset recall, telling onRestoreWaits when it has to wait.
+    std::unique_lock<std::recursive_timed_mutex> lockForStateWrite();
 
     // Per parameter: the last few values the processor's own program and power-sync writes gave it
     // (normalised, as the parameter holds it), each with the restore generation of that write in one
@@ -508,6 +554,8 @@ private:
     std::atomic<bool> revertedEchoPending { false };
     // The thread making a power-sync write (one at a time, under hostedPowerGuard).
     std::atomic<juce::Thread::ThreadID> powerWriter { nullptr };
+    // The thread writing a whole state (under stateLock, so one at a time).
+    std::atomic<juce::Thread::ThreadID> stateWriter { nullptr };
     // Superseded power values a host hands back arrive with the blocks it runs next: the window for
     // taking a power value as such an echo opens when a restore completes, as a count of the blocks
     // that make a quarter of a second, and closes when that many blocks have ended. Outside it every
@@ -545,6 +593,20 @@ private:
         VyrAudioProcessor& owner;
     };
     RequestPoll requestPoll { *this };
+    // Looks at the loaded file twice a second while one is loaded (a stat, never a read), so a file
+    // deleted or rewritten under the player stops it and the file rows say so.
+    struct FileWatch final : juce::Timer
+    {
+        explicit FileWatch (VyrAudioProcessor& o) : owner (o) {}
+        void timerCallback() override
+        {
+            const VyrCallbackGate::Pass pass (owner.callbackGate);
+            if (pass)
+                owner.checkLoadedFile();
+        }
+        VyrAudioProcessor& owner;
+    };
+    FileWatch fileWatch { *this };
     std::atomic<bool> asyncRequested { false };
     std::atomic<bool> pollActive { false };
     std::atomic<bool> audioPrepared { false };
@@ -553,7 +615,7 @@ private:
     // Orders recipe work against state restores and preset recalls (none of them on the audio thread).
     // The poll only try-locks it and retries on its next tick, so the message thread never waits for a
     // host's restore on another thread.
-    std::recursive_mutex stateLock;
+    std::recursive_timed_mutex stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VyrAudioProcessor)
 };

@@ -55,6 +55,7 @@ void VyrAudioProcessor::setParamNotifying (const juce::String& id, float plainVa
 
 void VyrAudioProcessor::requestAsyncUpdate() noexcept
 {
+    requestsMade.fetch_add (1);
     asyncRequested.store (true);
     // While prepared the poll is running, so the audio thread only ever takes this branch's first test.
     if (! pollActive.load())
@@ -140,6 +141,9 @@ void VyrAudioProcessor::supersedePendingWork() noexcept
 
 void VyrAudioProcessor::handleAsyncUpdate()
 {
+    // Read before anything is taken: every request counted here was marked before it was counted.
+    const unsigned made = requestsMade.load();
+
     // The host learns of a latency change made on another thread (automation, a host's own thread).
     if (latencyCheckPending.exchange (false))
         refreshLatency();
@@ -154,16 +158,51 @@ void VyrAudioProcessor::handleAsyncUpdate()
 
     // A restore running on another thread finishes first; the requests taken stay held for the next
     // tick, which finds them void if that restore came after they were made.
-    std::unique_lock<std::recursive_mutex> lock (stateLock, std::try_to_lock);
+    std::unique_lock<std::recursive_timed_mutex> lock (stateLock, std::try_to_lock);
     if (! lock.owns_lock())
     {
         asyncRequested = true;
         return;
     }
     holdingRequests = false;
-    const ProgramWriteScope own (*this);
-    serveRecipeRequests (heldRequests);
-    reportRevertedEchoes();
+    {
+        const ProgramWriteScope own (*this);
+        serveRecipeRequests (heldRequests);
+        reportRevertedEchoes();
+    }
+    requestsServed.store (made);
+    requestsServedEvent.signal();
+}
+
+void VyrAudioProcessor::waitForRequestsBeforeSave()
+{
+    const unsigned target = requestsMade.load();
+    const auto served = [this, target] { return (int) (requestsServed.load() - target) >= 0; };
+    if (served())
+        return;
+
+    // On the message thread (or holding it) the save comes between two of its turns, before the
+    // work still waiting for one, as it always has.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+        return;
+
+    // Slices, so several threads saving at once each see the count move.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) saveWaitMs;
+    for (auto now = juce::Time::getMillisecondCounter(); ! served() && now < end; now = juce::Time::getMillisecondCounter())
+        requestsServedEvent.wait ((int) std::min<juce::uint32> (end - now, 20));
+}
+
+std::unique_lock<std::recursive_timed_mutex> VyrAudioProcessor::lockForStateWrite()
+{
+    std::unique_lock<std::recursive_timed_mutex> lock (stateLock, std::try_to_lock);
+    if (! lock.owns_lock())
+    {
+        if (onRestoreWaits)
+            onRestoreWaits();
+        lock.lock();
+    }
+    return lock;
 }
 
 bool VyrAudioProcessor::isSupersededEcho (int index) const noexcept
@@ -252,6 +291,8 @@ void VyrAudioProcessor::serveRecipeRequests (const TakenRequests& taken)
     const int generation = restoreGeneration.load();
     auto current = [generation] (const auto& t, auto none) { return t.stamp == generation ? t.value : none; };
     const int bits = current (taken.bits, 0);
+    if (onRequestsChecked)
+        onRequestsChecked();
 
     if (bits != 0 && product == vyrProducts::quarn)
     {

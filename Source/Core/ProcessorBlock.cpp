@@ -58,13 +58,17 @@ void VyrAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         return;
     }
 
+    // The full chain and the edition carry a player and choose their source; a single-effect app
+    // has neither and, as any effect app, processes what the audio device delivers (the
+    // framework's own "mute audio input" still silences it against feedback).
+    const bool choosesSource = standalone && (product == vyrProducts::fullChain || product == vyrProducts::quarn);
     if (standalone)
     {
         if (fileLoaded && transport.isPlaying())
             playLoadedFile (buffer, n);
         else if (utilEnabled.load())
             fillUtility (buffer);
-        else if (! (micInput.load() && numIn > 0))
+        else if (choosesSource && ! (micInput.load() && numIn > 0))
             buffer.clear();
     }
 
@@ -120,7 +124,8 @@ void VyrAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         }
     }
 
-    if (standalone && ! buffer.hasBeenCleared())
+    // The player's level belongs to the apps with a player: an effect app's output is the effect's.
+    if (choosesSource && ! buffer.hasBeenCleared())
         buffer.applyGain (playerGain.load());
 }
 

@@ -18,11 +18,23 @@ void VyrAudioProcessor::writeHostPower (juce::AudioProcessorParameter& param, fl
     powerWriter.store (nullptr);
 }
 
+VyrAudioProcessor::StateWriteScope::StateWriteScope (VyrAudioProcessor& p) noexcept : owner (p)
+{
+    owner.stateWriter.store (juce::Thread::getCurrentThreadId());
+    owner.restoring.store (true, std::memory_order_release);
+}
+
+VyrAudioProcessor::StateWriteScope::~StateWriteScope()
+{
+    owner.restoring.store (false, std::memory_order_release);
+    owner.stateWriter.store (nullptr);
+}
+
 void VyrAudioProcessor::syncHostPower (const juce::String& id, float value)
 {
     const bool hosted = hostedEnableParam != nullptr && id == hostedModuleId;
     const bool bypass = ! hosted && bypassParam != nullptr && id == "bypass";
-    if (! (hosted || bypass) || ! isPluginHostWrapper())
+    if (! (hosted || bypass) || ! isPluginHostWrapper() || stateWriteHere())
         return;
     // A change the sync makes itself comes back here and stops: one pass.
     if (hostedPowerGuard.exchange (true))

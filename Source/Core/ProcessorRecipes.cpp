@@ -1,14 +1,16 @@
 // The processor's reset to its initial state and the recall of factory presets.
 #include "Core/PluginProcessor.h"
 #include "Model/FactoryPresets.h"
+#include <optional>
 
 void VyrAudioProcessor::recallInitState()
 {
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    const auto lock = lockForStateWrite();
     supersedePendingWork();
     undoManager.beginNewTransaction ("Init");
 
-    restoring.store (true, std::memory_order_release);
+    std::optional<StateWriteScope> whole;
+    whole.emplace (*this);
     vyrFactory::applyToApvts (apvts, 0);   // every parameter back on its default, notified
 
     for (int i = 0; i < 13; ++i)
@@ -27,7 +29,7 @@ void VyrAudioProcessor::recallInitState()
     styleIndex.store (5, std::memory_order_release);
     lufsIndex.store (2, std::memory_order_release);
     currentMood.store (-1, std::memory_order_release);
-    restoring.store (false, std::memory_order_release);
+    whole.reset();
 
     factoryPresetIndex.store (0, std::memory_order_release);
     playerGain.store (0.8f, std::memory_order_release);
@@ -65,7 +67,7 @@ void VyrAudioProcessor::recallInitState()
 
 void VyrAudioProcessor::applyFactoryPreset (int index)
 {
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    const auto lock = lockForStateWrite();
     supersedePendingWork();
     const int p = juce::jlimit (0, vyrFactory::kNumPresets - 1, index);
     factoryPresetIndex.store (p, std::memory_order_release);

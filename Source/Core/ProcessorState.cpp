@@ -1,6 +1,7 @@
 // Plug-in state: the parameter tree as XML plus the section layout, chain order and generator settings.
 #include "Core/PluginProcessor.h"
 #include "Model/TextNumbers.h"
+#include <chrono>
 
 namespace
 {
@@ -80,6 +81,16 @@ int readInteger (const juce::XmlElement& xml, const char* key, int fallback)
 
 void VyrAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host thread's save holds what was asked for before it, which then changes nothing after it.
+    waitForRequestsBeforeSave();
+    // Off the message thread, the copy waits for recipe work writing there to finish, so it never
+    // holds half a recipe (the message thread itself never waits for a save). Bounded like the wait
+    // above: a save is never refused, and work that calls into a host holding its own lock around
+    // the save cannot stop it.
+    std::unique_lock<std::recursive_timed_mutex> lock (stateLock, std::defer_lock);
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        (void) lock.try_lock_for (std::chrono::milliseconds (saveWaitMs));
+
     auto state = apvts.copyState();
     if (! state.isValid())
         return;
@@ -125,7 +136,7 @@ void VyrAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Held from here, so the request worker, which only try-locks, cannot start writing while the
     // blob is read: what it took meanwhile is void once the restore has moved the generation.
-    const std::lock_guard<std::recursive_mutex> lock (stateLock);
+    const auto lock = lockForStateWrite();
     const auto xml = readStateBlob (data, sizeInBytes);
     if (xml == nullptr)
         return;
@@ -194,9 +205,10 @@ void VyrAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     utilSweepDur = readNumber (*xml, "utilSweepDur", 4.0f);
     utilSweepLog = readInteger (*xml, "utilSweepLog", 1) != 0 ? 1 : 0;
 
-    restoring = true;
-    apvts.replaceState (tree);
-    restoring = false;
+    {
+        const StateWriteScope whole (*this);
+        apvts.replaceState (tree);
+    }
 
     if (auto* mood = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("masterMood")))
     {

@@ -1,5 +1,7 @@
 #include "Files/AudioIo.h"
 
+#include <sys/stat.h>
+
 namespace vyrAudioIo
 {
 const FormatSpec kSpecs[7] = {
@@ -196,5 +198,43 @@ ExportTarget exportTargetFor (const juce::File& chosen, Format fallback)
         t.replacesOtherFile = t.file != chosen && t.file.exists();
     }
     return t;
+}
+
+FileStamp stampOf (const juce::File& file)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return stamp;
+#if JUCE_MAC
+    const auto& modified = info.st_mtimespec;
+#else
+    const auto& modified = info.st_mtim;
+#endif
+    stamp.exists = true;
+    stamp.size = (juce::int64) info.st_size;
+    stamp.modifiedNs = (juce::int64) modified.tv_sec * 1000000000 + (juce::int64) modified.tv_nsec;
+    stamp.inode = (juce::int64) info.st_ino;
+    stamp.device = (juce::int64) info.st_dev;
+    return stamp;
+}
+
+juce::String channelUseText (int channels)
+{
+    if (channels <= 2)
+        return {};
+    const juce::String n (channels);
+    return "channels 1 and 2 of " + n + "; " + (channels == 3 ? juce::String ("channel 3 is") : "channels 3 to " + n + " are") + " left out";
+}
+
+bool volumeIsFull (const juce::File& file)
+{
+    // Less than a megabyte: the writers buffer 32 kB, so a write refused for room leaves at most
+    // about that much behind.
+    constexpr juce::int64 kNearlyNothing = 1 << 20;
+    auto existing = file;
+    while (! existing.exists() && existing != existing.getParentDirectory())
+        existing = existing.getParentDirectory();
+    return existing.exists() && existing.getBytesFreeOnVolume() < kNearlyNothing;
 }
 }

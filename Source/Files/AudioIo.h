@@ -100,4 +100,27 @@ struct ExportTarget
     bool replacesOtherFile = false;
 };
 ExportTarget exportTargetFor (const juce::File& chosen, Format fallback = Format::wav);
+
+// What identifies the bytes of a file without reading them: whether it exists, its size, its
+// modification time to the nanosecond and where it sits on its file system. A file moved away,
+// deleted, replaced or rewritten gets another stamp. One stat call; message thread.
+struct FileStamp
+{
+    bool exists = false;
+    juce::int64 size = 0, modifiedNs = 0, inode = 0, device = 0;
+    bool operator== (const FileStamp& o) const noexcept
+    {
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode && device == o.device;
+    }
+    bool operator!= (const FileStamp& o) const noexcept { return ! (*this == o); }
+};
+FileStamp stampOf (const juce::File& file);
+
+// Which channels of a file of `channels` channels are played and exported, for a file of more
+// than two: "channels 1 and 2 of 6; channels 3 to 6 are left out"; empty for one or two.
+juce::String channelUseText (int channels);
+
+// True when the volume holding `file` (or its nearest existing folder) has all but run out of
+// room: a write that failed there failed for a full disk.
+bool volumeIsFull (const juce::File& file);
 }

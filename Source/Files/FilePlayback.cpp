@@ -19,10 +19,18 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
 {
     // The loaded file stays loaded until the new one has proven readable.
     loadError.clear();
+    lostFileText.clear();
     const auto name = file.getFileName();
     if (! file.existsAsFile())
     {
         loadError = file.isDirectory() ? name + " is a folder, not an audio file." : "Couldn't find " + file.getFullPathName() + ".";
+        return;
+    }
+    // Taken before the first read: a change from here on is one the watch catches.
+    const auto stamp = vyrAudioIo::stampOf (file);
+    if (stamp.exists && stamp.size == 0)
+    {
+        loadError = "Couldn't read " + name + ": the file is empty.";
         return;
     }
 
@@ -71,7 +79,10 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     loadedName = name;
     loadedFile = file;
     fileSampleRate = rate;
+    loadedChannels = (int) readerSource->getAudioFormatReader()->numChannels;
+    loadedStamp = stamp;
     fileLoaded = true;
+    fileWatch.startTimer (500);
 
     exportInfo.seedFromFileName (loadedName);
     detectSections();
@@ -82,9 +93,41 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     }
 }
 
-void VyrAudioProcessor::playFile()
+bool VyrAudioProcessor::checkLoadedFile()
 {
     if (! fileLoaded)
+    {
+        fileWatch.stopTimer();
+        return true;
+    }
+    if (vyrAudioIo::stampOf (loadedFile) == loadedStamp)
+        return true;
+
+    // The reader would go on with what it still has buffered, then with whatever the file now
+    // holds: the player stops and lets go of it, and the file rows and the export say why.
+    fileWatch.stopTimer();
+    transport.stop();
+    transport.setSource (nullptr);
+    fileLoaded = false;
+    readerSource.reset();
+    lostFileText = loadError = loadedName + " was moved, deleted or changed: load it again";
+    loadedName.clear();
+    loadedFile = juce::File();
+    loadedChannels = 0;
+    loadedStamp = {};
+    ++lostFileCount;
+    return false;
+}
+
+juce::String VyrAudioProcessor::loadedChannelsNote() const
+{
+    const auto used = fileLoaded ? vyrAudioIo::channelUseText (loadedChannels) : juce::String();
+    return used.isEmpty() ? used : "Uses " + used + ".";
+}
+
+void VyrAudioProcessor::playFile()
+{
+    if (! checkLoadedFile() || ! fileLoaded)
         return;
     // Only the playback position tells the end: the file reader runs on the read-ahead thread up to
     // a buffer ahead of it (for a short file, or near the end, it already stands at the end while

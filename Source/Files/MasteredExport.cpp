@@ -105,8 +105,10 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
 {
     using namespace vyrAudioIo;
 
-    if (! fileLoaded || ! loadedFile.existsAsFile())
-        return "Load an audio file first.";
+    if (! checkLoadedFile())
+        return lostFileText;
+    if (! fileLoaded)
+        return lostFileText.isNotEmpty() ? lostFileText : "Load an audio file first.";
     if (! canWrite (format))
         return cannotWriteReason (format);
 
@@ -175,8 +177,12 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         VyrExportSession session (*this, sourceRate);
 
         // The file and its tail run as one stream, so the tail continues exactly where the file ends.
+        // The chain's latency (the limiter's lookahead, oversampling and true-peak guard) is run
+        // on past the tail and left out at the start, so the master lines up with its source
+        // sample for sample and keeps its whole tail after the song's last sample.
         const auto tailFrames = (juce::int64) std::llround (sourceRate * tailSeconds (liveChain));
-        const juce::int64 total = length + tailFrames;
+        const juce::int64 latency = std::max (0, liveChain.getLatencySamples());
+        const juce::int64 total = length + tailFrames + latency;
         juce::AudioBuffer<float> buffer (2, kRenderBlock);
         const bool mono = reader->numChannels < 2;
         for (juce::int64 pos = 0; pos < total && ok;)
@@ -192,9 +198,14 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
             }
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
             processMasteredBlock (block, false, pos < length ? (double) pos / (double) length : 1.0);
-            if (ditherRender)
-                addDither (block, n, random);
-            ok = writer->write (block, n);
+            const int skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, latency - pos);
+            if (skip < n)
+            {
+                juce::AudioBuffer<float> kept (buffer.getArrayOfWritePointers(), 2, skip, n - skip);
+                if (ditherRender)
+                    addDither (kept, n - skip, random);
+                ok = writer->write (kept, n - skip);
+            }
             pos += n;
         }
     }
@@ -222,12 +233,35 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         }
     }
 
+    // A write refused for want of room says so; the destination is only replaced by a complete
+    // file, so whatever was there is still there.
+    auto diskFull = [&]
+    {
+        const bool stagingFull = resample && staging != juce::File() && volumeIsFull (staging);
+        if (! stagingFull && ! volumeIsFull (partial.getFile()))
+            return juce::String();
+        auto text = "Couldn't write " + destination.getFileName() + ": the disk "
+                    + (stagingFull ? "of the temporary folder " + staging.getParentDirectory().getFullPathName() + " " : juce::String())
+                    + "is full.";
+        if (destination.existsAsFile())
+            text << " The existing " << destination.getFileName() << " was kept.";
+        return text;
+    };
+
     if (! ok || text.isNotEmpty())
+    {
+        if (const auto full = diskFull(); full.isNotEmpty())
+            return full;
         return text.isNotEmpty() ? text : "Failed while writing " + destination.getFileName();
+    }
 
     const auto tagText = applyContainerTags (partial.getFile(), format, exportInfo);
     if (tagText.isNotEmpty())
+    {
+        if (const auto full = diskFull(); full.isNotEmpty())
+            return full;
         return tagText;
+    }
 
     // rename(2) replaces an existing destination in one step.
     if (std::rename (partial.getFile().getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)

@@ -64,10 +64,8 @@ bool copyResampled (juce::AudioFormatReader& source, StreamWriter& writer, doubl
     juce::WindowedSincInterpolator interp[2];
 
     juce::int64 readPos = 0, produced = 0;
-    while (produced < outLength)
+    auto fillQueues = [&] (size_t wanted)
     {
-        const int w = (int) std::min ((juce::int64) block, outLength - produced);
-        const size_t wanted = (size_t) std::ceil (ratio * w) + 64;
         while (readPos < length && queue[0].size() < wanted)
         {
             const int n = (int) std::min ((juce::int64) readChunk, length - readPos);
@@ -80,6 +78,27 @@ bool copyResampled (juce::AudioFormatReader& source, StreamWriter& writer, doubl
             }
             readPos += n;
         }
+    };
+
+    // The windowed sinc answers for the sample half its window behind the newest one it was
+    // given. Giving it that half window first, one for one, makes its first output the source's
+    // first sample, so the copy lines up with its source at the new rate instead of running late.
+    {
+        constexpr int latency = (int) juce::WindowedSincInterpolator::getBaseLatency();
+        fillQueues ((size_t) latency);
+        float discard[latency];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& q = queue[ch];
+            const int used = interp[ch].process (1.0, q.data(), discard, latency, (int) q.size(), 0);
+            q.erase (q.begin(), q.begin() + std::min ((size_t) std::max (0, used), q.size()));
+        }
+    }
+
+    while (produced < outLength)
+    {
+        const int w = (int) std::min ((juce::int64) block, outLength - produced);
+        fillQueues ((size_t) std::ceil (ratio * w) + 64);
         for (int ch = 0; ch < 2; ++ch)
         {
             auto& q = queue[ch];

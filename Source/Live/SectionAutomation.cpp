@@ -2,6 +2,8 @@
 #include "Live/SectionGeometry.h"
 #include "Model/TextNumbers.h"
 
+#include <algorithm>
+
 namespace vyrSection
 {
 void segmentControls (const VyrAutoPt& a, const VyrAutoPt& b, float (&t)[4], float (&v)[4]) noexcept
@@ -153,6 +155,28 @@ void followBoundary (std::vector<VyrAutoPt>& points, float lo, float from, float
         p.outT *= scale;
         p.inT *= scale;
     }
+}
+
+void followLayout (std::vector<VyrAutoPt>& points, const float (&oldCues)[6], int oldCount, const float (&newCues)[6], int newCount)
+{
+    const int m = juce::jlimit (1, 7, oldCount), n = juce::jlimit (1, 7, newCount);
+    if (m == n && std::equal (oldCues, oldCues + n - 1, newCues))
+        return;
+    // The median of evenly spread samples: a value the lane really holds over most of the section,
+    // never a blend of two plateaus that a boundary inside it separated.
+    constexpr int samples = 33;
+    std::vector<float> values ((size_t) n), taken ((size_t) samples);
+    for (int k = 0; k < n; ++k)
+    {
+        const float a = k == 0 ? 0.0f : newCues[k - 1], b = k == n - 1 ? 1.0f : newCues[k];
+        for (int j = 0; j < samples; ++j)
+            taken[(size_t) j] = sampleAutomation (points, a + (b - a) * ((float) j + 0.5f) / (float) samples);
+        std::nth_element (taken.begin(), taken.begin() + samples / 2, taken.end());
+        values[(size_t) k] = std::round (taken[(size_t) samples / 2] * 100.0f) / 100.0f;
+    }
+    std::array<float, 6> cues {};
+    std::copy (newCues, newCues + 6, cues.begin());
+    automationPlanes (points, values, cues, n);
 }
 
 void automationPlanes (std::vector<VyrAutoPt>& points, const std::vector<float>& values, const std::array<float, 6>& cues, int count)

@@ -21,7 +21,7 @@ float levelDb (double v)
 }
 }
 
-Detection detect (const std::vector<float>& overviewMax, const std::vector<float>& overviewMin, int wanted)
+Detection detect (const std::vector<float>& overviewMax, const std::vector<float>& overviewMin, int wanted, int minPartBins)
 {
     Detection d;
     const int n = (int) overviewMax.size();
@@ -49,7 +49,7 @@ Detection detect (const std::vector<float>& overviewMax, const std::vector<float
     std::vector<int> bounds { 0, n };
     if (groups >= 2)
     {
-        const int minPart = std::max (n / (4 * groups), 8);
+        const int minPart = std::max ({ n / (4 * groups), 8, minPartBins });
         while ((int) bounds.size() <= groups)
         {
             double bestGain = 0.0;
@@ -133,7 +133,30 @@ void VyrAudioProcessor::detectSections()
     if (overviewMax.empty() || ! fileLoaded)
         return;
 
-    const auto d = vyrSection::detect (overviewMax, overviewMin, section.count);
+    // No section may be shorter than a loudness reading needs; a file too short to hold two such
+    // sections gets one plain section and a notice instead of slivers with made-up readings.
+    const double seconds = readerSource != nullptr && fileSampleRate > 0.0 ? (double) readerSource->getTotalLength() / fileSampleRate : 0.0;
+    const int bins = (int) overviewMax.size();
+    sectionNotice.clear();
+    if (seconds > 0.0 && seconds < 2.0 * vyrSection::kMinSectionSeconds)
+    {
+        section.count = 1;
+        for (auto& g : section.glides)
+            g = 0.35f;
+        for (int k = 0; k < 7; ++k)
+            section.assign[k] = k;
+        const std::array<float, 6> none {};
+        for (auto* lane : { &section.autoFx, &section.autoIn, &section.autoOut })
+            vyrSection::automationPlanes (*lane, { 0.0f }, none, 1);
+        sectionAnalysed = false;
+        sectionNotice = "Too short for sections: " + loadedName + " lasts " + juce::String (seconds, 2) + " s, a section needs "
+                      + juce::String (vyrSection::kMinSectionSeconds, 1) + " s";
+        publishChainShared();
+        return;
+    }
+    const int minPartBins = seconds > 0.0 ? (int) std::ceil (vyrSection::kMinSectionSeconds / seconds * bins) : 0;
+
+    const auto d = vyrSection::detect (overviewMax, overviewMin, section.count, minPartBins);
     section.count = d.count;
     std::array<float, 6> cues {};
     for (int k = 0; k < 6; ++k)

@@ -19,7 +19,13 @@ struct Detection
     float overallCrest = 0.0f;
 };
 
+// The shortest stretch a section may cover: one block of momentary loudness (400 ms), the least a
+// section's loudness reading and class are measured over. A file shorter than two of them holds no
+// sections to tell apart.
+constexpr double kMinSectionSeconds = 0.4;
+
 // Splits the overview (per-bin maxima and minima of the mono signal) into at most `wanted`
-// sections of even level; `overviewMin` may be empty. Needs a non-empty `overviewMax`.
-Detection detect (const std::vector<float>& overviewMax, const std::vector<float>& overviewMin, int wanted);
+// sections of even level, none shorter than `minPartBins` bins; `overviewMin` may be empty. Needs
+// a non-empty `overviewMax`.
+Detection detect (const std::vector<float>& overviewMax, const std::vector<float>& overviewMin, int wanted, int minPartBins = 0);
 }

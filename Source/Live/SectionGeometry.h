@@ -26,4 +26,11 @@ namespace vyrSection
     // unchanged and the rest of the two sections stretches or shrinks, so what a lane does in a
     // section stays in that section. Points outside the neighbours stay where they are.
     void followBoundary (std::vector<VyrAutoPt>& points, float lo, float from, float to, float hi) noexcept;
+
+    // Moves a lane onto a new layout of `newCount` sections (clamped to 1..7), as when the section
+    // count is picked anew: each new section holds, flat, what the lane held over most of its
+    // stretch of the file (the median of the lane across it), with an eased transition centred on
+    // each new boundary, as detection builds lanes. The same layout leaves the lane as it is.
+    void followLayout (std::vector<VyrAutoPt>& points, const float (&oldCues)[6], int oldCount, const float (&newCues)[6],
+                       int newCount);
 }

@@ -95,7 +95,7 @@ struct Builder
 
     void addLimiterParams()
     {
-        addBool ("limiter_enabled", "LIM On", true);
+        addBool ("limiter_enabled", "LIM On", vyrModuleStartsOn ("limiter"));
         addFloat ("limiter_inputGain", "LIM In", -60.0f, 24.0f, 0.0f, 0.1f, "dB");
         addFloat ("limiter_ceiling", "Ceiling", -6.0f, 0.0f, -0.1f, 0.05f, "dB");
         addFloat ("limiter_release", "Release", 0.005f, 0.5f, 0.05f, 0.005f, "s");
@@ -158,9 +158,9 @@ struct Builder
         addEqBandParams (prefix, "high", "High", false, true, dynamic, 5000.0f);
     }
 
-    void addMbcParams (bool enabledDefault)
+    void addMbcParams()
     {
-        addBool ("multiBandComp_enabled", "MBC On", enabledDefault);
+        addBool ("multiBandComp_enabled", "MBC On", vyrModuleStartsOn ("multiBandComp"));
         addChoice ("multiBandComp_bandCount", "MBC Bands", { "1", "2", "3", "4", "5" }, 3);
         addBool ("multiBandComp_msMode", "MBC M/S", false);
         addChoice ("multiBandComp_msChannel", "MBC Edit", { "Mid", "Side" }, 0);
@@ -206,17 +206,40 @@ bool vyrQuarnHostVisibleParam (const juce::String& id)
     return false;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (VyrProduct)
+juce::String vyrProductModuleId (VyrProduct product)
+{
+    static const char* const moduleIds[14] = {
+        "compressor", "limiter", "saturation", "analogueDensity", "clip", "tape", "delay", "reverb",
+        "eq", "dynamicEq", "multiBandComp", "stereoImager", "tovu", "signalUtility"
+    };
+    if (product >= 1 && product <= 14)
+        return moduleIds[product - 1];
+    return "chain";
+}
+
+bool vyrModuleStartsOn (const juce::String& moduleId)
+{
+    return moduleId == "limiter" || moduleId == "eq" || moduleId == "dynamicEq";
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (VyrProduct product, bool hostBypassFollowsPower)
 {
     Layout layout;
     Builder b { layout };
+    const auto enable = [&b] (const juce::String& moduleId, const juce::String& name)
+    {
+        b.addBool (moduleId + "_enabled", name, vyrModuleStartsOn (moduleId));
+    };
+    // The host bypass of a single-effect product stands for its module switched off.
+    const bool bypassed = hostBypassFollowsPower && product >= vyrProducts::compressor && product <= vyrProducts::tovu
+                          && ! vyrModuleStartsOn (vyrProductModuleId (product));
 
     b.addFloat ("inputGainL", "In L", -60.0f, 24.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("inputGainR", "In R", -60.0f, 24.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("outputGainL", "Out L", -60.0f, 24.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("outputGainR", "Out R", -60.0f, 24.0f, 0.0f, 0.1f, "dB");
     b.addBool ("linkLR", "Link LR", true);
-    b.addBool ("bypass", "Bypass", false);
+    b.addBool ("bypass", "Bypass", bypassed);
     b.addBool ("mono", "Mono", false);
     b.addFloat ("masterTrim", "Mastering Effect", -50.0f, 50.0f, 0.0f, 0.5f, "%");
     b.addChoice ("theme", "Theme", { "Precision Studio", "Ethereal Glass", "Forge Titanium", "Analog Rack", "Neural Lab", "Instrument Lab" }, 0);
@@ -237,7 +260,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addFloat ("quarn_reverbAng", "SPACE Reverb Angle", 0.0f, 1.0f, 0.0f, 0.0001f, "");
     b.addFloat ("quarn_reverbRad", "SPACE Reverb", 0.0f, 1.0f, 0.0f, 0.001f, "");
 
-    b.addBool ("compressor_enabled", "CMP On", false);
+    enable ("compressor", "CMP On");
     b.addFloat ("compressor_threshold", "Threshold", -60.0f, 0.0f, -18.0f, 0.1f, "dB");
     b.addFloat ("compressor_ratio", "Ratio", 1.0f, 20.0f, 4.0f, 0.1f, ":1");
     b.addFloat ("compressor_attack", "Attack", 0.001f, 0.3f, 0.003f, 0.001f, "s");
@@ -250,7 +273,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
 
     b.addLimiterParams();
 
-    b.addBool ("saturation_enabled", "SAT On", false);
+    enable ("saturation", "SAT On");
     b.addFloat ("saturation_drive", "Drive", 0.0f, 1.0f, 0.4f, 0.01f, "");
     b.addFloat ("saturation_grit", "Grit", 0.0f, 1.0f, 0.0f, 0.01f, "");
     b.addFloat ("saturation_mix", "Mix", 0.0f, 1.0f, 0.5f, 0.01f, "");
@@ -258,7 +281,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addFloat ("saturation_output", "Output", 0.0f, 2.0f, 1.0f, 0.01f, "");
     b.addChoice ("saturation_mode", "Mode", { "Tube", "Tape", "Trans", "Opto", "Clean" }, 0);
 
-    b.addBool ("analogueDensity_enabled", "DEN On", false);
+    enable ("analogueDensity", "DEN On");
     b.addFloat ("analogueDensity_inputGain", "Input", -24.0f, 24.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("analogueDensity_density", "Density", -100.0f, 100.0f, 0.0f, 1.0f, "%");
     b.addFloat ("analogueDensity_saturation", "Sat", 0.0f, 10.0f, 0.0f, 0.1f, "");
@@ -273,7 +296,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addChoice ("analogueDensity_satFreq", "Sat Freq", { "Low", "Flat", "High" }, 1);
     b.addChoice ("analogueDensity_calibration", "Calib", { "Dark", "Normal", "Bright" }, 1);
 
-    b.addBool ("clip_enabled", "CLP On", false);
+    enable ("clip", "CLP On");
     b.addFloat ("clip_inputGain", "Input", -30.0f, 30.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("clip_drive", "Drive", 0.0f, 50.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("clip_symmetry", "Symmetry", -100.0f, 100.0f, 0.0f, 1.0f, "%");
@@ -286,7 +309,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addFloat ("clip_highShelfGain", "Shelf G", -24.0f, 24.0f, 0.0f, 0.1f, "dB");
     b.addFloat ("clip_lpFilterFreq", "LP Freq", 20.0f, 20000.0f, 6600.0f, 1.0f, "Hz");
 
-    b.addBool ("tape_enabled", "TPE On", false);
+    enable ("tape", "TPE On");
     b.addChoice ("tape_preset", "Machine", { "Studer A800", "Ampex ATR-102", "Studer A810", "Otari MTR-90", "3M M79", "Nagra IV-S", "Tascam MSR-16", "Studer A800 (30 ips)" }, 0);
     b.addChoice ("tape_speed", "Speed", { "7.5", "15", "30" }, 1);
     b.addFloat ("tape_inputGain", "Input", -30.0f, 30.0f, 0.0f, 0.1f, "dB");
@@ -302,7 +325,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addFloat ("tape_mix", "Mix", 0.0f, 1.0f, 0.5f, 0.01f, "");
     b.addFloat ("tape_outputGain", "Output", -30.0f, 30.0f, 0.0f, 0.1f, "dB");
 
-    b.addBool ("delay_enabled", "DEL On", false);
+    enable ("delay", "DEL On");
     b.addFloat ("delay_time", "Time", 0.01f, 1.5f, 0.25f, 0.001f, "s");
     b.addFloat ("delay_feedback", "Feedback", 0.0f, 0.9f, 0.3f, 0.01f, "");
     b.addFloat ("delay_mix", "Mix", 0.0f, 1.0f, 0.2f, 0.01f, "");
@@ -310,7 +333,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addFloat ("delay_bpm", "BPM", 20.0f, 300.0f, 120.0f, 1.0f, "");
     b.addChoice ("delay_syncNote", "Sync", { "Free", "1/16", "1/16.", "1/8", "1/8.", "1/4", "1/4." }, 0);
 
-    b.addBool ("reverb_enabled", "REV On", false);
+    enable ("reverb", "REV On");
     b.addFloat ("reverb_decay", "Decay", 0.3f, 15.0f, 1.5f, 0.1f, "s");
     b.addFloat ("reverb_size", "Size", 0.0f, 1.0f, 0.5f, 0.01f, "");
     b.addFloat ("reverb_diffuse", "Diffuse", 0.0f, 1.0f, 0.78f, 0.01f, "");
@@ -334,7 +357,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     const juce::StringArray msChannels { "Mid", "Side" };
     const juce::StringArray gainRanges { "Surgical", "Mastering", "Full" };
 
-    b.addBool ("eq_enabled", "EQ On", true);
+    enable ("eq", "EQ On");
     b.addChoice ("eq_bandCount", "EQ Bands", bandCounts, 0);
     b.addBool ("eq_msMode", "EQ M/S", false);
     b.addChoice ("eq_msChannel", "EQ Edit", msChannels, 0);
@@ -343,7 +366,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addEqChannelParams ("eq_", false);
     b.addEqChannelParams ("eq_s_", false);
 
-    b.addBool ("dynamicEq_enabled", "D-EQ On", true);
+    enable ("dynamicEq", "D-EQ On");
     b.addChoice ("dynamicEq_bandCount", "D-EQ Bands", bandCounts, 1);
     b.addBool ("dynamicEq_msMode", "D-EQ M/S", false);
     b.addChoice ("dynamicEq_msChannel", "D-EQ Edit", msChannels, 0);
@@ -352,9 +375,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addEqChannelParams ("dynamicEq_", true);
     b.addEqChannelParams ("dynamicEq_s_", true);
 
-    b.addMbcParams (false);
+    b.addMbcParams();
 
-    b.addBool ("stereoImager_enabled", "IMG On", false);
+    enable ("stereoImager", "IMG On");
     b.addFloat ("stereoImager_width", "Spread Hi", -3.0f, 3.0f, 1.0f, 0.01f, "");
     b.addFloat ("stereoImager_spreadLo", "Spread Lo", -3.0f, 3.0f, -1.0f, 0.01f, "");
     b.addFloat ("stereoImager_direction", "Direction", -180.0f, 180.0f, 0.0f, 1.0f, "deg");
@@ -363,7 +386,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (Vy
     b.addBool ("stereoImager_inputMs", "Input MS", false);
     b.addBool ("stereoImager_split", "Split", true);
 
-    b.addBool ("tovu_enabled", "TOVU On", false);
+    enable ("tovu", "TOVU On");
     b.addLogFloat ("tovu_frequency", "Frequency", 20.0f, 500.0f, 120.0f, 1.0f, "Hz");
     b.addFloat ("tovu_width", "Width", 0.0f, 1.0f, 0.0f, 0.01f, "");
     b.addChoice ("tovu_slope", "Slope", { "12", "24" }, 1);

@@ -13,8 +13,18 @@ namespace vyrProducts
     };
 }
 
-// Builds the 519 parameters in their fixed order; the product does not change the layout.
-juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (VyrProduct product);
+// Builds the 519 parameters in their fixed order. One default depends on where the processor runs:
+// in a plug-in host, where "bypass" stands for the module's power (`hostBypassFollowsPower`), it
+// starts on in a single-effect product whose module starts off, so what the host reads as the
+// default is the state the product opens in.
+juce::AudioProcessorValueTreeState::ParameterLayout vyrCreateParameterLayout (VyrProduct product, bool hostBypassFollowsPower = false);
+
+// The module a product runs alone ("signalUtility" for the generator), "chain" for the full chain,
+// the edition and any other number.
+juce::String vyrProductModuleId (VyrProduct product);
+
+// Whether a module starts switched on: the default of its "_enabled" parameter.
+bool vyrModuleStartsOn (const juce::String& moduleId);
 
 // True for the 29 IDs the host may automate (exact, case-sensitive match).
 bool vyrQuarnHostVisibleParam (const juce::String& parameterID);

@@ -5,12 +5,15 @@
 // song, and texts that must be readable.
 #include "FileTestUtil.h"
 #include "GuiTestUtil.h"
+#include "TestSignals.h"
 #include "Assistant/Measurements.h"
 #include "Live/SectionGeometry.h"
 #include "Model/FactoryPresets.h"
 #include "Ui/Controls/OutputAnalyzerView.h"
 #include "Ui/Shell/AudioSourcePanel.h"
 #include "Ui/Shell/PluginEditor.h"
+#include "Ui/Shell/TransportStrip.h"
+#include "Ui/Shell/DesktopTopGrid.h"
 #include "Ui/Studio/MasteredWaveformPanel.h"
 
 using namespace vyrGui;
@@ -280,6 +283,68 @@ TEST (FullChainApp, PlugInFrameFillsTheWindowAtEverySize)
 }
 
 //==============================================================================
+// In the app's window, with the keyboard focus where the user's clicks leave it: Esc closes the
+// output's full-screen view first, with and without the window in full screen (F11), and only the
+// next Esc leaves the window's full screen.
+TEST (FullChainApp, EscapeClosesTheOutputViewBeforeTheWindowsFullScreen)
+{
+    AppEditor app;
+    auto& shell = app.shell();
+    struct AppWindow : juce::DocumentWindow
+    {
+        using juce::DocumentWindow::DocumentWindow;
+        int getDesktopWindowStyleFlags() const override { return juce::ComponentPeer::windowIsTemporary; }
+    };
+    AppWindow window ("Tolvaren", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (app.editor.get(), true);
+    Desk desk (window, { 0, 0 });
+    auto click = [&] (juce::Component& c) { desk.click (window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat()); };
+    // A key with the focus on the button the user last clicked, where the click leaves it (taken
+    // again just before the key: the tests beside this one may take the server's focus meanwhile).
+    auto keyAt = [&] (juce::Component& focused, const juce::KeyPress& k)
+    {
+        focused.grabKeyboardFocus();
+        EXPECT_TRUE (focused.hasKeyboardFocus (false));
+        return desk.key (k);
+    };
+    const juce::KeyPress esc (juce::KeyPress::escapeKey), f11 (juce::KeyPress::F11Key);
+    // Full screen as the user sees it: the window covers the screen (the window's own flag may be
+    // dropped on the way by the server's answer).
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const auto fullScreen = [&] { return window.getBounds() == screen; };
+    click (shell.plugInButton);
+    click (shell.tabButtons[3]);
+    auto& output = shell.finalOutput;
+    ASSERT_TRUE (output.isShowing());
+    for (const bool f11First : { false, true })
+    {
+        SCOPED_TRACE (f11First ? "F11 first" : "no F11");
+        if (f11First)
+        {
+            EXPECT_TRUE (keyAt (shell.tabButtons[3], f11));
+            pump (50);
+            ASSERT_TRUE (fullScreen());
+        }
+        click (output.fullscreenButton);
+        ASSERT_TRUE (output.isFullscreenOpen());
+
+        EXPECT_TRUE (keyAt (output.fullscreenButton, esc));
+        pump (50);
+        EXPECT_FALSE (output.isFullscreenOpen());
+        EXPECT_EQ (fullScreen(), f11First);
+
+        // Only now does Esc reach the window's full screen, and without it the key goes on.
+        EXPECT_EQ (keyAt (output.fullscreenButton, esc), f11First);
+        pump (50);
+        EXPECT_FALSE (fullScreen());
+        EXPECT_FALSE (output.isFullscreenOpen());
+    }
+    window.clearContentComponent();
+}
+
+//==============================================================================
 // A file loaded anywhere makes the engine ready: the audio source's chip says so at its next tick.
 TEST (FullChainApp, AudioSourceChipFollowsAFileLoadedElsewhere)
 {
@@ -425,3 +490,85 @@ TEST (FullChainApp, TextsNameThisPlatformsKeysAndStayReadable)
         }
     EXPECT_NEAR (brightest, (float) 0x66 / 255.0f, 0.06f);
 }
+
+//==============================================================================
+// The file rows of the app: a six-channel song says which two channels it plays and exports, and
+// the export says it too; a song deleted while it plays stops, both file rows say what happened,
+// and Download says the same instead of asking for a file.
+TEST (FullChainApp, FileRowsSayWhichChannelsPlayAndWhenTheSongWentAway)
+{
+    AppEditor app;
+    auto& p = *app.proc;
+    Desk desk (*app.editor);
+    auto& shell = app.shell();
+    ASSERT_NE (shell.desktopGrid, nullptr);
+    auto& source = shell.desktopGrid->source;
+    ASSERT_TRUE (source.isShowing()) << "the desktop layout is the app's first";
+    const auto wellFoot = [&] { return juce::Rectangle<int> (source.dropArea.getX() + 12, source.dropArea.getBottom() - 34, source.dropArea.getWidth() - 24, 30); };
+    const juce::Colour amber (0xfffbbf24);
+    auto countNear = [] (const juce::Image& img, juce::Rectangle<int> area, juce::Colour c)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += colourDistance (img.getPixelAt (x, y), c) < 60 ? 1 : 0;
+        return n;
+    };
+
+    // A stereo song first: nothing at the foot of the well.
+    auto stereo = app.scratch["stereo.wav"];
+    vyrTestFiles::writeSine (stereo, 48000.0, 2, 24000);
+    source.filesDropped ({ stereo.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (p.fileLoaded) << p.loadError;
+    const auto plainFoot = render (source);
+    const auto background = plainFoot.getPixelAt (wellFoot().getX() + 2, wellFoot().getY() + 2);
+    EXPECT_LT (countInk (plainFoot, wellFoot(), background, 40), 20);
+
+    // Six tones on six channels.
+    const double rate = 48000.0, tones[6] = { 300.0, 500.0, 700.0, 1100.0, 1300.0, 1700.0 };
+    auto six = app.scratch["six.wav"];
+    vyrTestFiles::writeWav (six, rate, 6, 24000, [&] (int ch, int i) { return 0.1f * (float) std::sin (2.0 * M_PI * tones[ch] * i / rate); });
+    source.filesDropped ({ six.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (p.fileLoaded) << p.loadError;
+    EXPECT_EQ (p.loadedChannelsNote(), "Uses channels 1 and 2 of 6; channels 3 to 6 are left out.");
+    EXPECT_GT (countInk (render (source), wellFoot(), background, 40), 60) << "the well says which channels are used";
+    savePng (render (source), "desktop-source-six-channels");
+
+    auto& studio = shell.masteringStudio;
+    const auto master = app.scratch["six master.wav"];
+    studio.exportChosenFile (master, 0);
+    EXPECT_EQ (studio.status, "Exported six master.wav from channels 1 and 2 of 6; channels 3 to 6 are left out.");
+    const auto out = vyrTestFiles::readAll (master);
+    ASSERT_EQ (out.audio.getNumChannels(), 2);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* x = out.audio.getReadPointer (ch);
+        EXPECT_GT (vyrTestSignals::amplitudeAt (x, 4800, 9600, tones[ch], rate), 0.03) << "channel " << ch + 1;
+        for (int other = 2; other < 6; ++other)
+            EXPECT_LT (vyrTestSignals::amplitudeAt (x, 4800, 9600, tones[other], rate), 0.001) << "channel " << other + 1 << " in " << ch + 1;
+    }
+
+    // Deleted while it plays: the watch notices within a bounded wait, the player stops.
+    p.playFile();
+    ASSERT_TRUE (p.transport.isPlaying());
+    ASSERT_TRUE (six.deleteFile());
+    ASSERT_TRUE (pumpUntil ([&] { return ! p.fileLoaded; }));
+    const juce::String says ("six.wav was moved, deleted or changed: load it again");
+    EXPECT_FALSE (p.transport.isPlaying());
+    EXPECT_EQ (p.loadError, says);
+    EXPECT_TRUE (pumpUntil ([&] { return countNear (render (source), wellFoot(), amber) > 30; })) << "the well says the song went away";
+    savePng (render (source), "desktop-source-song-gone");
+
+    studio.beginExport();
+    EXPECT_EQ (studio.status, says);
+    EXPECT_EQ (studio.chooser, nullptr) << "no save dialog for a song that is gone";
+
+    // The plug-in layout's transport strip says it too.
+    desk.click (app.centreOf (shell.plugInButton));
+    auto& strip = *shell.transportStrip;
+    ASSERT_TRUE (strip.isShowing());
+    EXPECT_GT (countNear (render (strip), strip.messageArea(), amber), 30);
+    savePng (render (strip), "transport-strip-song-gone");
+    EXPECT_EQ (strip.loadButton.getButtonText(), juce::String::fromUTF8 ("Load file\xe2\x80\xa6"));
+}
+

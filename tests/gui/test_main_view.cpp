@@ -1,5 +1,6 @@
 // The edition main view: its layout at the plug-in and standalone sizes, the chips and buttons
 // driven by real mouse events, the live-analysis texts, the file actions and its painting.
+#include "FileTestUtil.h"
 #include "GuiTestUtil.h"
 #include "TestSignals.h"
 #include "Dsp/SignalChain.h"
@@ -697,6 +698,51 @@ TEST (MainView, FileDropsAreStandaloneOnlyAndLoadTheFirstFile)
         EXPECT_TRUE (v.recipeHint.startsWith ("Couldn't read broken.wav"));
     }
     dir.deleteRecursively();
+}
+
+// The edition's file row: a song that loads replaces an earlier load error, a six-channel song
+// says which two channels are used, and a song deleted under the player is named as gone until
+// another one loads; Download says the same.
+TEST (MainView, FileRowFollowsLoadsSongsThatGoAwayAndChannels)
+{
+    vyrTestFiles::ScratchDir dir;
+    ViewFixture f (true);
+    auto& v = *f.view;
+    auto bad = dir["flac_renamed.mp3"];
+    bad.replaceWithText ("fLaC and then nothing a decoder wants");
+    v.filesDropped ({ bad.getFullPathName() }, 10, 10);
+    EXPECT_TRUE (v.recipeHint.startsWith ("Couldn't read flac_renamed.mp3")) << v.recipeHint;
+
+    auto good = dir["take.wav"];
+    vyrTestFiles::writeSine (good, 48000.0, 2, 9600);
+    v.filesDropped ({ good.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (f.proc->fileLoaded);
+    EXPECT_FALSE (v.recipeHint.contains ("Couldn't read")) << v.recipeHint;
+    v.tick();
+    EXPECT_FALSE (v.recipeHint.contains ("Couldn't read")) << v.recipeHint;
+    EXPECT_EQ (v.fileRowText(), "take.wav");
+
+    auto six = dir["six.wav"];
+    vyrTestFiles::writeWav (six, 48000.0, 6, 9600, [] (int ch, int i) { return 0.1f * (float) std::sin (0.01 * (ch + 1) * i); });
+    v.filesDropped ({ six.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (f.proc->fileLoaded);
+    EXPECT_EQ (v.fileRowText(), "six.wav  -  Uses channels 1 and 2 of 6; channels 3 to 6 are left out.");
+    savePng (render (v), "standalone-file-row-six-channels");
+
+    ASSERT_TRUE (six.deleteFile());
+    ASSERT_TRUE (pumpUntil ([&] { return ! f.proc->fileLoaded; }));
+    v.tick();
+    const juce::String says ("six.wav was moved, deleted or changed: load it again");
+    EXPECT_EQ (v.recipeHint, says);
+    EXPECT_EQ (v.fileRowText(), says);
+    savePng (render (v), "standalone-file-row-song-gone");
+    v.beginExport();
+    EXPECT_EQ (v.recipeHint, says);
+    EXPECT_EQ (v.fileChooser, nullptr);
+
+    v.filesDropped ({ good.getFullPathName() }, 10, 10);
+    EXPECT_EQ (v.fileRowText(), "take.wav");
+    EXPECT_NE (v.recipeHint, says);
 }
 
 TEST (MainView, DownloadNamesTheFileAndNeverOverwritesAnUnchosenOne)

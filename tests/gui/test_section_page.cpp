@@ -72,7 +72,7 @@ bool isFlatStepAtZero (const std::vector<VyrAutoPt>& lane)
 }
 
 //==============================================================================
-TEST (SectionPage, CountButtonsSpreadBoundariesAndKeepLettersAndLanes)
+TEST (SectionPage, CountButtonsSpreadBoundariesKeepLettersAndMoveTheLanes)
 {
     PageFixture f;
     Desk desk (*f.page);
@@ -86,7 +86,6 @@ TEST (SectionPage, CountButtonsSpreadBoundariesAndKeepLettersAndLanes)
         sec.assign[1] = 5;
         sec.glides[0] = 0.8f;
         sec.autoFx.insert (sec.autoFx.begin() + 1, VyrAutoPt { 0.5f, 20.0f });
-        const auto lane = sec.autoFx;
         f.proc->sectionAnalysed = true;
         desk.click (f.centre (f.page->countButtons[c.button]));
         EXPECT_EQ (sec.count, c.button + 1);
@@ -97,8 +96,55 @@ TEST (SectionPage, CountButtonsSpreadBoundariesAndKeepLettersAndLanes)
         for (float g : sec.glides)
             EXPECT_EQ (g, 0.35f);
         EXPECT_EQ (sec.letters[2], 9);
-        EXPECT_EQ (sec.autoFx.size(), lane.size());
+        // The lanes follow the new sections: a plateau each, a transition on each boundary.
+        EXPECT_EQ (sec.autoFx.size(), 2 + 2 * c.cues.size());
         EXPECT_FALSE (f.proc->sectionAnalysed);
+    }
+}
+
+// Five detected sections (boundaries at 10, 24, 52 and 66 s of a 75 s song), then "6": each lane
+// holds what it held over most of each new section, its transitions sit on the new boundaries
+// (the new one included) and none is left at the old ones.
+TEST (SectionPage, PickedCountMovesTheLaneTransitionsOntoTheNewBoundaries)
+{
+    PageFixture f;
+    Desk desk (*f.page);
+    auto& sec = f.proc->section;
+    sec.count = 5;
+    const float old[6] = { 10.0f / 75.0f, 24.0f / 75.0f, 52.0f / 75.0f, 66.0f / 75.0f, 0.0f, 0.0f };
+    std::copy (old, old + 6, sec.cues);
+    const std::array<float, 6> oldCues { old[0], old[1], old[2], old[3], 0.0f, 0.0f };
+    vyrSection::automationPlanes (sec.autoFx, { -10.0f, 20.0f, -5.0f, 15.0f, 0.0f }, oldCues, 5);
+    vyrSection::automationPlanes (sec.autoOut, { 0.0f, 0.0f, 3.0f, 0.0f, -2.0f }, oldCues, 5);
+    f.proc->publishChainShared();
+
+    desk.click (f.centre (f.page->countButtons[5]));
+    ASSERT_EQ (sec.count, 6);
+    struct Lane { const std::vector<VyrAutoPt>& points; std::vector<float> held; };
+    const Lane lanes[] = { { sec.autoFx, { -10.0f, 20.0f, -5.0f, -5.0f, 15.0f, 0.0f } },
+                           { sec.autoOut, { 0.0f, 0.0f, 3.0f, 3.0f, 0.0f, -2.0f } },
+                           { sec.autoIn, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } } };
+    for (const auto& lane : lanes)
+    {
+        // A plateau and two transition points for each boundary, in time order.
+        ASSERT_EQ (lane.points.size(), 12u);
+        for (size_t i = 1; i < lane.points.size(); ++i)
+            EXPECT_LT (lane.points[i - 1].t, lane.points[i].t);
+        for (int k = 0; k < 6; ++k)
+        {
+            // Flat inside each section, clear of its boundaries' transitions (the old boundary at
+            // 66 s lies inside the last one).
+            const float a = k == 0 ? 0.0f : sec.cues[k - 1], b = k == 5 ? 1.0f : sec.cues[k];
+            for (float t = a + 0.04f; t <= b - 0.04f; t += 0.005f)
+                EXPECT_NEAR (vyrSection::sampleAutomation (lane.points, t), lane.held[(size_t) k], 1.0e-3f) << "section " << k << " at " << t;
+            if (k == 5)
+                break;
+            // Transition points on each new boundary, the value halfway at its centre.
+            const float c = sec.cues[k];
+            const auto near = [&] (float at) { return std::any_of (lane.points.begin(), lane.points.end(), [&] (const VyrAutoPt& p) { return std::abs (p.t - at) < 0.04f && p.t != at; }); };
+            EXPECT_TRUE (near (c - 0.02f) && near (c + 0.02f)) << "boundary " << c;
+            EXPECT_NEAR (vyrSection::sampleAutomation (lane.points, c), 0.5f * (lane.held[(size_t) k] + lane.held[(size_t) k + 1]), 0.05f);
+        }
     }
 }
 
@@ -178,6 +224,34 @@ TEST (SectionPage, AutoAndDetectSwitchOnlyWhatTheyMean)
         EXPECT_FALSE (colourNear (pixel (img, pill.getX() + 4, pill.getBottom() - 4), juce::Colour (0xff2a2e35), 6)) << "Detect is lit";
         EXPECT_EQ (f.page->seenSectionRevision, f.proc->sectionRevision.load()) << "the next tick does not lay out again";
     }
+}
+
+// Detect on a file too short for sections (0.2 s, six asked for): one section, no readings, the
+// lanes left still, and the page says why where the readings would be.
+TEST (SectionPage, DetectOnATooShortFileSaysSoAndMakesOneSection)
+{
+    PageFixture f;
+    vyrTestFiles::writeSine (f.scratch["blip.wav"], 44100.0, 2, 8820);
+    f.proc->loadAudioFile (f.scratch["blip.wav"]);
+    ASSERT_TRUE (f.proc->fileLoaded) << f.proc->loadError;
+    Desk desk (*f.page);
+    desk.click (f.centre (f.page->countButtons[5]));
+    desk.click (f.centre (f.page->detectButton));
+    const auto& sec = f.proc->section;
+    EXPECT_EQ (sec.count, 1);
+    EXPECT_FALSE (f.proc->sectionAnalysed);
+    EXPECT_FALSE (sec.autoRide);
+    EXPECT_EQ (f.proc->sectionNotice, "Too short for sections: blip.wav lasts 0.20 s, a section needs 0.4 s");
+    for (const auto* lane : { &sec.autoFx, &sec.autoIn, &sec.autoOut })
+        EXPECT_EQ (vyrSection::sampleAutomation (*lane, 0.5f), 0.0f);
+    EXPECT_EQ (f.page->waveform.getY(), 98) << "room for the notice";
+    const auto img = render (*f.page);
+    int amber = 0;
+    const auto area = f.page->noticeArea();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            amber += colourNear (pixel (img, x, y), juce::Colour (0xfffbbf24), 40) ? 1 : 0;
+    EXPECT_GT (amber, 100) << "the notice is painted";
 }
 
 TEST (SectionPage, SectionClickAuditionsItsLetterOnlyWhileOn)

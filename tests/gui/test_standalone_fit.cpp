@@ -201,8 +201,13 @@ TEST (StandaloneFit, SaveDialogStartsInTheLastFolderElseTheSongsElseMusicOrHome)
     EXPECT_EQ (startFolder(), songs.dir);
     songs.dir.deleteRecursively();
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    EXPECT_EQ (startFolder(), music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-    EXPECT_TRUE (startFolder().isDirectory());
+    const auto musicOrHome = music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_EQ (vyrAudioIo::exportStartFolder (out.dir, songs["song.wav"]), musicOrHome);
+    EXPECT_TRUE (musicOrHome.isDirectory());
+    // The song went with its folder: Download says so and opens no dialog.
+    desk.click (download);
+    EXPECT_EQ (v.fileChooser, nullptr);
+    EXPECT_EQ (v.recipeHint, "song.wav was moved, deleted or changed: load it again");
 }
 
 // The Standalone app's own window, with the editor in it, on the 1280 x 800 test screen.

@@ -7,9 +7,10 @@ namespace vyrExportFlow
 std::shared_ptr<juce::FileChooser> begin (VyrAudioProcessor& processor, vyrAudioIo::Format format, juce::String& status,
                                           std::function<void (const juce::File&)> onChosen, juce::File* dialogStart)
 {
-    if (! processor.fileLoaded)
+    // A file deleted or rewritten since loading is let go of here, and the status says so.
+    if (! processor.checkLoadedFile() || ! processor.fileLoaded)
     {
-        status = "Load an audio file first.";
+        status = processor.lostFileText.isNotEmpty() ? processor.lostFileText : juce::String ("Load an audio file first.");
         return {};
     }
     const auto name = vyrAudioIo::suggestedFileName (processor.loadedName, format, processor.exportInfo.title);
@@ -38,10 +39,13 @@ Outcome finish (VyrAudioProcessor& processor, const juce::File& chosen, vyrAudio
         return { target.file.getFileName() + " already exists - nothing was written. Save as " + target.file.getFileName()
                  + " to replace it." };
 
+    const auto channels = processor.fileLoaded ? vyrAudioIo::channelUseText (processor.loadedChannels) : juce::String();
     const auto err = processor.exportMastered (target.file, target.format);
     if (err.isNotEmpty())
         return { err, true };
     processor.exportInfo.lastExportFolder = target.file.getParentDirectory();
+    if (channels.isNotEmpty())
+        return { "Exported " + target.file.getFileName() + " from " + channels + "." };
     return { "Exported " + target.file.getFileName() };
 }
 }

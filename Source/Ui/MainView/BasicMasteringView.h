@@ -143,8 +143,12 @@ public:
 
     bool lufsStampGuard = false;
     int seenRecipeGeneration = 0;
+    int seenLostFiles = 0; // the processor's count of loaded files that went away, last seen
     juce::String lastStatusLine;
     juce::String lastFileMessage; // the last message of the file actions (the file row shows it while it is the hint)
+    // What the file row shows when no file message is on the hint line: the song's name (and, for
+    // more than two channels, which two are used), a song that went away, or the drop prompt.
+    juce::String fileRowText() const;
     double feedbackUntilMs = 0.0;
     int feedbackKind = 0, feedbackLetter = 0;
 
@@ -176,6 +180,9 @@ private:
     void buildMotes();
     // Shows a message of the file actions on the hint line, held against the live status line.
     void showMessage (const juce::String& text, double holdMs);
+    // After a successful load: an earlier file message (a failed load, a file gone) leaves the
+    // hint line and the file row, which then show the new song.
+    void clearFileMessage();
 
     // Painting steps.
     void paintWindow (juce::Graphics&);

@@ -27,9 +27,12 @@ void BasicMasteringView::loadChosenFile (const juce::File& f)
     if (f.getFullPathName().isNotEmpty() && f.existsAsFile())
     {
         processor.loadAudioFile (f);
-        // A file that could not be read says why; the loaded file, if any, stays.
+        // A file that could not be read says why; the loaded file, if any, stays. A file that
+        // loads replaces any earlier file message.
         if (processor.loadError.isNotEmpty())
             showMessage (processor.loadError, kErrorHoldMs);
+        else
+            clearFileMessage();
     }
     fileChooser.reset();
     repaint();
@@ -106,6 +109,8 @@ void BasicMasteringView::filesDropped (const juce::StringArray& files, int, int)
         processor.loadAudioFile (juce::File (files[0]));
         if (processor.loadError.isNotEmpty())
             showMessage (processor.loadError, kErrorHoldMs);
+        else
+            clearFileMessage();
     }
     repaint();
 }

@@ -8,6 +8,7 @@
 namespace
 {
 constexpr double kFeedbackHoldMs = 2000.0;
+constexpr double kFileMessageHoldMs = 6000.0; // as long as a failed load's reason
 
 float normalisedOr (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float fallback)
 {
@@ -40,6 +41,19 @@ void BasicMasteringView::showMessage (const juce::String& text, double holdMs)
     recipeHint = lastFileMessage = text;
     feedbackKind = 0;
     feedbackUntilMs = holdMs > 0.0 ? clock() + holdMs : 0.0;
+    repaint();
+}
+
+void BasicMasteringView::clearFileMessage()
+{
+    if (lastFileMessage.isNotEmpty() && recipeHint == lastFileMessage)
+    {
+        recipeHint.clear();
+        lastStatusLine.clear();
+        feedbackUntilMs = 0.0;
+        feedbackKind = 0;
+    }
+    lastFileMessage.clear();
     repaint();
 }
 
@@ -260,6 +274,14 @@ void BasicMasteringView::generationRefresh()
 void BasicMasteringView::timerCallback()
 {
     auto& live = processor.live;
+
+    // The song went away or changed under the player: the processor let go of it; say so.
+    if (processor.lostFileCount != seenLostFiles)
+    {
+        seenLostFiles = processor.lostFileCount;
+        if (! processor.fileLoaded && processor.lostFileText.isNotEmpty())
+            showMessage (processor.lostFileText, kFileMessageHoldMs);
+    }
 
     // The meters follow the metering scale and the identity.
     const int scale = choiceIndex (params.metering, 0);

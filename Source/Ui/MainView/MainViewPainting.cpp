@@ -182,7 +182,7 @@ BasicMasteringView::ShownState BasicMasteringView::currentShownState() const
     s.bypassLit = bypassOn();
     s.playing = processor.transport.isPlaying();
     s.fileLoaded = processor.fileLoaded;
-    s.fileName = processor.loadedName;
+    s.fileName = fileRowText();
     s.hint = recipeHint;
     return s;
 }
@@ -617,11 +617,23 @@ void BasicMasteringView::paintDropZone (juce::Graphics& g, juce::Colour accent)
     g.setFont (juce::Font (11.0f));
     // A file message (a failed load or export, no output device) is shown whole here while the
     // hint line carries it, as the hint line may have had to shorten it.
+    // A song that went away stays named as gone until another one loads.
     const bool fileMessage = lastFileMessage.isNotEmpty() && recipeHint == lastFileMessage;
-    if (fileMessage)
+    if (fileMessage || (! processor.fileLoaded && processor.lostFileText.isNotEmpty()))
         g.setColour (juce::Colour (0xfffbbf24));
-    const auto text = fileMessage ? recipeHint : (processor.fileLoaded ? processor.loadedName : juce::String ("Drop audio or Load"));
+    const auto text = fileMessage ? recipeHint : fileRowText();
     g.drawFittedText (text, { 24, loadButton.getY() - 2, std::max (playButton.getX() - 32, 0), 36 }, juce::Justification::centredLeft, 1, 1.0f);
+}
+
+juce::String BasicMasteringView::fileRowText() const
+{
+    if (processor.fileLoaded)
+    {
+        // A song of more than two channels says which two are played and exported.
+        const auto channels = processor.loadedChannelsNote();
+        return channels.isEmpty() ? processor.loadedName : processor.loadedName + "  -  " + channels;
+    }
+    return processor.lostFileText.isNotEmpty() ? processor.lostFileText : juce::String ("Drop audio or Load");
 }
 
 void BasicMasteringView::paintTrayCaptions (juce::Graphics& g)

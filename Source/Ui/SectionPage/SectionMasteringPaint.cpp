@@ -65,7 +65,7 @@ juce::uint64 SectionMasteringPanel::stateKey() const
         key.add (v);
     for (int k = 0; k < 7; ++k)
         key.add (sec.assign[k]).add (processor.sectionClass[k]).add (sec.letters[k]).add (processor.sectionLufs[k]);
-    return key.add (processor.overallLufs).add (processor.overallCrest).value;
+    return key.add (processor.overallLufs).add (processor.overallCrest).add ((int) processor.sectionNotice.hashCode()).value;
 }
 
 void SectionMasteringPanel::paint (juce::Graphics& g)
@@ -82,7 +82,19 @@ void SectionMasteringPanel::paint (juce::Graphics& g)
     paintHint (g, theme.light);
     if (processor.sectionAnalysed)
         paintStats (g, identity);
+    else if (processor.sectionNotice.isNotEmpty())
+        paintNotice (g, theme.light);
 }
+
+void SectionMasteringPanel::paintNotice (juce::Graphics& g, bool light)
+{
+    // Where the sections' readings would be: why there are none.
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    g.setColour (light ? juce::Colour (0xff8a4b0f) : juce::Colour (0xfffbbf24));
+    g.drawText (processor.sectionNotice, noticeArea(), juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<int> SectionMasteringPanel::noticeArea() const { return { 16, 74, std::max (getWidth() - 32, 0), 18 }; }
 
 void SectionMasteringPanel::paintHeader (juce::Graphics& g, int identity)
 {

@@ -2,6 +2,7 @@
 #include "Ui/SectionPage/SectionMasteringPanel.h"
 
 #include "Core/PluginProcessor.h"
+#include "Live/SectionGeometry.h"
 #include "Model/FactoryPresets.h"
 #include "Ui/Controls/GhostButton.h"
 #include "Ui/Foundation/VyrLookAndFeel.h"
@@ -235,7 +236,9 @@ void SectionMasteringPanel::detect()
     if (! processor.fileLoaded || processor.overviewMax.empty())
         return;
     processor.detectSections();
-    processor.section.autoRide = true;
+    // The lanes ride only sections that were found.
+    if (processor.sectionAnalysed)
+        processor.section.autoRide = true;
     publish();
     seenSectionRevision = processor.sectionRevision.load();
     syncButtons();
@@ -259,9 +262,18 @@ void SectionMasteringPanel::setCount (int buttonIndex)
 {
     auto& sec = processor.section;
     const int n = juce::jlimit (0, 6, buttonIndex) + 1;
+    float oldCues[6];
+    std::copy (sec.cues, sec.cues + 6, oldCues);
+    const int oldCount = sec.count;
     sec.count = n;
     for (int k = 1; k <= 6; ++k)
         sec.cues[k - 1] = k < n ? std::round ((float) k / (float) n * 1000.0f) / 1000.0f : 0.0f;
+    // The lanes follow the new sections, as they follow a dragged boundary: what each lane does
+    // stays with the sections, with its transitions on the new boundaries.
+    for (auto* lane : { &sec.autoFx, &sec.autoIn, &sec.autoOut })
+        vyrSection::followLayout (*lane, oldCues, oldCount, sec.cues, n);
+    for (auto* lane : { &effectLane, &inLane, &outLane })
+        lane->selection.clear();
     for (auto& g : sec.glides)
         g = 0.35f;
     for (int k = 0; k < 7; ++k)
@@ -271,6 +283,7 @@ void SectionMasteringPanel::setCount (int buttonIndex)
     syncButtons();
     waveform.repaint();
     resized();
+    repaintViews();
     repaint();
 }
 
@@ -417,7 +430,7 @@ void SectionMasteringPanel::resized()
     for (auto& handle : letterHandles)
         handle.setTooltip (hintTip);
 
-    const int top = processor.sectionAnalysed ? 98 : 86;
+    const int top = processor.sectionAnalysed || processor.sectionNotice.isNotEmpty() ? 98 : 86;
     const int bodyW = std::max (w, 112) - 32;
     const int avail = std::max (h - top, 278);
     laneHeight = laneHeight < kMinLaneHeight ? kMinLaneHeight : std::min (laneHeight, (avail - 110) / 3);

@@ -76,6 +76,8 @@ public:
     // The usage hint, and the least width it is painted in; below it the letter chips carry it
     // as their tooltip.
     juce::String hintText() const;
+    // Where the notice of a detection that made no sections is shown (the readings' row).
+    juce::Rectangle<int> noticeArea() const;
     static constexpr int kMinHintWidth = 300;
 
 private:
@@ -96,6 +98,7 @@ private:
     void paintLetterCells (juce::Graphics&);
     void paintHint (juce::Graphics&, bool light);
     void paintStats (juce::Graphics&, int identity);
+    void paintNotice (juce::Graphics&, bool light);
     void paintCountControl (juce::Graphics&);
     void paintTransport (juce::Graphics&);
     void paintSwitches (juce::Graphics&);

@@ -248,6 +248,14 @@ bool AppShell::keyPressed (const juce::KeyPress& key)
     const int mods = modifierFlags (key);
     const int code = key.getKeyCode();
 
+    // The output's full-screen view lies over every page: Esc leaves it before it leaves the
+    // window's full screen, whichever of the shell's controls has the keyboard focus.
+    if (code == juce::KeyPress::escapeKey && mods == 0 && finalOutput.isFullscreenOpen())
+    {
+        finalOutput.closeFullscreen();
+        return true;
+    }
+
     if (code == juce::KeyPress::spaceKey && mods == 0)
     {
         if (focusIsInTextEditor() || ! standalone)

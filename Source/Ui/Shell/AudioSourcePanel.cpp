@@ -297,6 +297,11 @@ void AudioSourcePanel::resized()
     gainSlider.setBounds (x0 + 8 + m2, gy + 8, juce::jmax ((inner - m2) - juce::jmin (inner - m2, 62), 0), juce::jmax (gh - 16, 0));
 }
 
+juce::String AudioSourcePanel::wellText() const
+{
+    return processor.loadedName + "\n" + processor.loadError + "\n" + processor.loadedChannelsNote();
+}
+
 bool AudioSourcePanel::isEngineReady() const
 {
     return processor.fileLoaded || processor.utilEnabled.load();
@@ -340,8 +345,15 @@ void AudioSourcePanel::timerCallback()
     if ((int) playing != lastPlaying)
     {
         lastPlaying = (int) playing;
+        lastWellText = wellText();
         repaint();
         return;
+    }
+    // A file loaded, failed or gone from under the player while it was paused: the well says so.
+    if (const auto well = wellText(); well != lastWellText)
+    {
+        lastWellText = well;
+        repaint (dropArea.expanded (4).getIntersection (getLocalBounds()));
     }
     // The seek row shows the position as a time in whole seconds and as the slider's thumb.
     const juce::String shownSeek = fmtTime (len > 0.0 ? t.getCurrentPosition() : 0.0) + fmtTime (juce::jmax (0.0, len))
@@ -455,12 +467,20 @@ void AudioSourcePanel::paint (juce::Graphics& g)
             g.drawFittedText ("Drag & drop an audio file, or click to browse", tx, t + 4, tw, 36, juce::Justification::centred, 2);
         }
 
-        // A failed load keeps the loaded file; say why it failed, at the foot of the well.
+        // A failed load keeps the loaded file; say why it failed (or that the loaded file went
+        // away), at the foot of the well. Otherwise a song of more than two channels says which
+        // two are used.
         if (processor.loadError.isNotEmpty())
         {
             g.setColour (juce::Colour (0xfffbbf24));
             g.setFont (juce::Font (11.0f));
             g.drawFittedText (processor.loadError, tx, (int) a.getBottom() - 34, tw, 30, juce::Justification::centred, 2, 1.0f);
+        }
+        else if (const auto channels = processor.loadedChannelsNote(); channels.isNotEmpty())
+        {
+            g.setColour (light ? ink.withAlpha ((juce::uint8) 0xcc) : whiteA (0xb2));
+            g.setFont (juce::Font (11.0f));
+            g.drawFittedText (channels, tx, (int) a.getBottom() - 34, tw, 30, juce::Justification::centred, 2, 1.0f);
         }
     }
 

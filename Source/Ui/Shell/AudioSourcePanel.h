@@ -39,6 +39,7 @@ public:
     static int identityPad (int themeId) noexcept;
     // The engine has a source to play: a loaded file or the generator switched on.
     bool isEngineReady() const;
+    juce::String wellText() const;
     juce::Rectangle<float> statusChipArea() const;
 
     VyrAudioProcessor& processor;
@@ -49,6 +50,7 @@ public:
     bool dragOver = false;
     int lastStateVersion = 0;
     int lastPlaying = -1;
+    juce::String lastWellText; // the file name and the messages the drop well showed
     int lastReady = -1;
     juce::String lastSeek; // times and thumb the seek row last showed
     std::shared_ptr<juce::FileChooser> chooser;

@@ -126,8 +126,8 @@ void VyrAudioProcessorEditor::grabFocusIfShowing()
 void VyrAudioProcessorEditor::setupQuarnZoom()
 {
     setResizable (true, true);
-    setResizeLimits (juce::roundToInt (kDesignWidth * kMinScale), juce::roundToInt ((float) designH * kMinScale),
-                     juce::roundToInt (kDesignWidth * kMaxScale), juce::roundToInt ((float) designH * kMaxScale));
+    setSizeLimits (juce::roundToInt (kDesignWidth * kMinScale), juce::roundToInt ((float) designH * kMinScale),
+                   juce::roundToInt (kDesignWidth * kMaxScale), juce::roundToInt ((float) designH * kMaxScale));
     if (auto* c = getConstrainer())
         c->setFixedAspectRatio ((double) kDesignWidth / (double) designH);
     removeMouseListener (&zoomHook);
@@ -144,22 +144,79 @@ void VyrAudioProcessorEditor::applySizeLimits()
     {
         // The window takes the screen's size: the desktop layout fills it, the plug-in frame is
         // scaled into it and letterboxed.
-        setResizeLimits (1, 1, 1 << 14, 1 << 14);
+        setSizeLimits (1, 1, 1 << 14, 1 << 14);
         if (c != nullptr)
             c->setFixedAspectRatio (0.0);
         return;
     }
     if (! scaledFrame.isEmpty())
     {
-        setResizeLimits (scaledFrame.getWidth(), scaledFrame.getHeight(), juce::roundToInt ((float) scaledFrame.getWidth() * kMaxScale),
-                         juce::roundToInt ((float) scaledFrame.getHeight() * kMaxScale));
+        setSizeLimits (scaledFrame.getWidth(), scaledFrame.getHeight(), juce::roundToInt ((float) scaledFrame.getWidth() * kMaxScale),
+                       juce::roundToInt ((float) scaledFrame.getHeight() * kMaxScale));
         if (c != nullptr)
             c->setFixedAspectRatio ((double) scaledFrame.getWidth() / (double) scaledFrame.getHeight());
         return;
     }
-    setResizeLimits (1200, 800, 8192, 8192);
+    setSizeLimits (1200, 800, 8192, 8192);
     if (c != nullptr)
         c->setFixedAspectRatio (0.0);
+}
+
+void VyrAudioProcessorEditor::setSizeLimits (int minW, int minH, int maxW, int maxH)
+{
+    screenConstrainer.setSizeLimits (minW, minH, maxW, maxH);
+    if (getConstrainer() != &screenConstrainer)
+        setConstrainer (&screenConstrainer);
+    setBoundsConstrained (getBounds());
+}
+
+juce::Rectangle<int> VyrAudioProcessorEditor::roomOnScreen (bool top, bool left, bool bottom, bool right) const
+{
+    // Only the Standalone app's own window (a host, or a test, places its windows itself), only
+    // outside full screen, and only for a drag of an edge.
+    auto* window = getTopLevelComponent();
+    if (! isStandalone() || inFullScreen || ! juce::JUCEApplicationBase::isStandaloneApp() || window == this || window == nullptr
+        || ! window->isOnDesktop() || ! (top || left || bottom || right))
+        return {};
+    const auto at = window->getScreenBounds();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (at);
+    if (display == nullptr)
+        return {};
+    const auto area = display->userArea;
+    // The edges that stay put keep their place: the moving ones may reach the screen's edges.
+    int w = area.getWidth(), h = area.getHeight();
+    if (right && ! left)
+        w = area.getRight() - at.getX();
+    else if (left && ! right)
+        w = at.getRight() - area.getX();
+    if (bottom && ! top)
+        h = area.getBottom() - at.getY();
+    else if (top && ! bottom)
+        h = at.getBottom() - area.getY();
+    // Whatever the window adds around the editor (title bar, frame) stays as it is.
+    w = juce::jmin (w, area.getWidth()) - (window->getWidth() - getWidth());
+    h = juce::jmin (h, area.getHeight()) - (window->getHeight() - getHeight());
+    return { juce::jmax (w, 1), juce::jmax (h, 1) };
+}
+
+void VyrAudioProcessorEditor::ScreenConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                              const juce::Rectangle<int>& limits, bool top, bool left, bool bottom,
+                                                              bool right)
+{
+    const auto room = editor.roomOnScreen (top, left, bottom, right);
+    if (room.isEmpty())
+    {
+        ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
+        return;
+    }
+    // The screen lowers the largest size for this drag, never below the smallest one; the fixed
+    // aspect ratio, where there is one, then holds within both.
+    const int maxW = getMaximumWidth(), maxH = getMaximumHeight();
+    setMaximumWidth (juce::jmax (getMinimumWidth(), juce::jmin (maxW, room.getWidth())));
+    setMaximumHeight (juce::jmax (getMinimumHeight(), juce::jmin (maxH, room.getHeight())));
+    ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
+    setMaximumWidth (maxW);
+    setMaximumHeight (maxH);
 }
 
 void VyrAudioProcessorEditor::fullScreenChanging (bool entering)
@@ -168,7 +225,7 @@ void VyrAudioProcessorEditor::fullScreenChanging (bool entering)
     if (entering)
     {
         // The window takes the screen's size: the content is scaled into it and letterboxed.
-        setResizeLimits (1, 1, 1 << 14, 1 << 14);
+        setSizeLimits (1, 1, 1 << 14, 1 << 14);
         if (auto* c = getConstrainer())
             c->setFixedAspectRatio (0.0);
     }
@@ -339,14 +396,6 @@ bool VyrAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
             help.setVisible (false);
             return true;
         }
-    }
-
-    // The output's full-screen view lies over every page: Esc leaves it before it leaves the
-    // window's full screen.
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && noModifiers (key) && shell.finalOutput.isFullscreenOpen())
-    {
-        shell.finalOutput.closeFullscreen();
-        return true;
     }
 
     return shell.keyPressed (key);

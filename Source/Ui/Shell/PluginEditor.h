@@ -69,6 +69,21 @@ private:
         VyrAudioProcessorEditor& editor;
     };
 
+    // The editor's size limits, and in the Standalone app's own window the screen: a drag of the
+    // window's edges or corner never grows the window past the screen's usable area (the rule
+    // the zoom keeps too). Sizes set by the program itself are left alone.
+    struct ScreenConstrainer : juce::ComponentBoundsConstrainer
+    {
+        explicit ScreenConstrainer (VyrAudioProcessorEditor& e) : editor (e) {}
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                          bool top, bool left, bool bottom, bool right) override;
+        VyrAudioProcessorEditor& editor;
+    };
+
+    // The largest editor size a drag of the given edges leaves the window inside the screen's
+    // usable area; empty when no screen rule applies (a host's window, full screen, no drag).
+    juce::Rectangle<int> roomOnScreen (bool top, bool left, bool bottom, bool right) const;
+    void setSizeLimits (int minW, int minH, int maxW, int maxH);
     void grabFocusIfShowing();
     void fullScreenChanging (bool entering);
     // Size limits of the full chain's layouts and of full screen.
@@ -78,6 +93,7 @@ private:
     bool isQuarn() const noexcept;
     bool isStandalone() const noexcept;
 
+    ScreenConstrainer screenConstrainer { *this };
     juce::TooltipWindow tooltipWindow { this, 450 };
     QuarnZoomHook zoomHook { *this };
     float quarnScale = 1.0f;

@@ -129,12 +129,19 @@ void TransportStrip::paint (juce::Graphics& g)
         g.drawText (utf8 ("\xe2\x97\x8b INIT"), W - 72, 8, 64, 16, juce::Justification::centredRight, true);
     }
 
-    // A failed load keeps the loaded file; say why it failed.
+    // A failed load keeps the loaded file; say why it failed (or that the loaded file went away).
+    // Otherwise a song of more than two channels says which two are used.
     if (const auto& message = processor.loadError.isNotEmpty() ? processor.loadError : notice; message.isNotEmpty())
     {
         g.setColour (juce::Colour (0xfffbbf24));
         g.setFont (juce::Font (11.0f));
         g.drawFittedText (message, messageArea(), juce::Justification::centredLeft, 2, 1.0f);
+    }
+    else if (const auto channels = processor.loadedChannelsNote(); channels.isNotEmpty())
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+        g.setFont (juce::Font (11.0f));
+        g.drawFittedText (channels, messageArea(), juce::Justification::centredLeft, 2, 1.0f);
     }
 
     // The shared look-and-feel leaves slider drawing to their owners: the gain track and thumb.
@@ -152,7 +159,7 @@ void TransportStrip::paint (juce::Graphics& g)
 
     setTextIfChanged (playButton, processor.transport.isPlaying() ? "Pause" : "Play");
     setTextIfChanged (loadButton, processor.loadedName.isNotEmpty() ? processor.loadedName : kLoadText);
-    painted = { processor.fileLoaded, processor.loadError, notice, (float) gainSlider.getValue() };
+    painted = { processor.fileLoaded, processor.loadError, notice, processor.loadedChannelsNote(), (float) gainSlider.getValue() };
 }
 
 void TransportStrip::timerCallback()
@@ -169,7 +176,7 @@ void TransportStrip::timerCallback()
     // The buttons follow the transport; the strip's own art repaints only when what it shows changed.
     setTextIfChanged (playButton, processor.transport.isPlaying() ? "Pause" : "Play");
     setTextIfChanged (loadButton, processor.loadedName.isNotEmpty() ? processor.loadedName : kLoadText);
-    const Shown now { processor.fileLoaded, processor.loadError, notice, (float) gainSlider.getValue() };
+    const Shown now { processor.fileLoaded, processor.loadError, notice, processor.loadedChannelsNote(), (float) gainSlider.getValue() };
     if (! (now == painted))
         repaint();
 }

@@ -37,9 +37,9 @@ private:
     struct Shown
     {
         bool loaded = false;
-        juce::String error, notice;
+        juce::String error, notice, channels;
         float gain = -1.0f;
-        bool operator== (const Shown& o) const { return loaded == o.loaded && error == o.error && notice == o.notice && gain == o.gain; }
+        bool operator== (const Shown& o) const { return loaded == o.loaded && error == o.error && notice == o.notice && channels == o.channels && gain == o.gain; }
     };
     Shown painted;
 
