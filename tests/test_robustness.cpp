@@ -387,30 +387,26 @@ TEST (FilterDesign, ABoostedLowShelfAt20HzAt192kHzStaysBounded)
     juce::AudioBuffer<float> in (2, (int) (3.0 * sr));
     vyrTestSignals::fillNoiseAllChannels (in, 47, 0.25f);
 
-    auto lowShelf = [corner] (vyrEq::State& s)
+    // The same low shelf in either engine, three seconds of noise through it.
+    auto runsBounded = [&] (auto& engine, const char* name)
     {
-        s.enabled = true;
-        s.mix = 100.0f;
-        s.main.low.on = true;
-        s.main.low.cut = false;
-        s.main.low.freq = corner;
-        s.main.low.gain = 24.0f;
+        SCOPED_TRACE (name);
+        engine.prepare (sr, 512);
+        auto& st = engine.state;
+        st.enabled = true;
+        st.mix = 100.0f;
+        st.main.low.on = true;
+        st.main.low.cut = false;
+        st.main.low.freq = corner;
+        st.main.low.gain = 24.0f;
+        juce::AudioBuffer<float> out;
+        out.makeCopyOf (in);
+        vyrTestSignals::processInBlocks (engine, out, 512);
+        EXPECT_TRUE (vyrTestSignals::allFinite (out));
+        EXPECT_LT (vyrTestSignals::peak (out, (int) sr), 20.0f);
     };
     VyrParametricEQ eq;
-    eq.prepare (sr, 512);
-    lowShelf (eq.state);
-    juce::AudioBuffer<float> a;
-    a.makeCopyOf (in);
-    vyrTestSignals::processInBlocks (eq, a, 512);
-    EXPECT_TRUE (vyrTestSignals::allFinite (a));
-    EXPECT_LT (vyrTestSignals::peak (a, (int) sr), 20.0f);
-
+    runsBounded (eq, "parametric EQ");
     VyrDynamicEQ dyn;
-    dyn.prepare (sr, 512);
-    lowShelf (dyn.state);
-    juce::AudioBuffer<float> b;
-    b.makeCopyOf (in);
-    vyrTestSignals::processInBlocks (dyn, b, 512);
-    EXPECT_TRUE (vyrTestSignals::allFinite (b));
-    EXPECT_LT (vyrTestSignals::peak (b, (int) sr), 20.0f);
+    runsBounded (dyn, "dynamic EQ");
 }

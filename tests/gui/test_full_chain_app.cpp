@@ -69,6 +69,18 @@ void drag (Desk& desk, P a, P b)
     desk.drag (b);
     desk.release (b);
 }
+// The app's window around an editor, put on the desktop the way the test desk puts its components
+// there: no native title bar, no title bar at all, the editor as its content.
+struct AppWindow : juce::DocumentWindow
+{
+    explicit AppWindow (juce::Component& content) : juce::DocumentWindow ("Tolvaren", juce::Colours::black, 0)
+    {
+        setUsingNativeTitleBar (false);
+        setTitleBarHeight (0);
+        setContentNonOwned (&content, true);
+    }
+    int getDesktopWindowStyleFlags() const override { return juce::ComponentPeer::windowIsTemporary; }
+};
 } // namespace
 
 //==============================================================================
@@ -220,16 +232,7 @@ TEST (FullChainApp, PlugInFrameFillsTheWindowAtEverySize)
     AppEditor app;
     auto& e = *app.editor;
     auto& shell = app.shell();
-    // The app's window, put on the desktop the way the test desk puts its components there.
-    struct AppWindow : juce::DocumentWindow
-    {
-        using juce::DocumentWindow::DocumentWindow;
-        int getDesktopWindowStyleFlags() const override { return juce::ComponentPeer::windowIsTemporary; }
-    };
-    AppWindow window ("Tolvaren", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (&e, true);
+    AppWindow window (e);
     window.setResizable (true, false);
     Desk desk (window, { 0, 0 });
     auto inWindow = [&] (juce::Component& c) { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat(); };
@@ -290,15 +293,7 @@ TEST (FullChainApp, EscapeClosesTheOutputViewBeforeTheWindowsFullScreen)
 {
     AppEditor app;
     auto& shell = app.shell();
-    struct AppWindow : juce::DocumentWindow
-    {
-        using juce::DocumentWindow::DocumentWindow;
-        int getDesktopWindowStyleFlags() const override { return juce::ComponentPeer::windowIsTemporary; }
-    };
-    AppWindow window ("Tolvaren", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (app.editor.get(), true);
+    AppWindow window (*app.editor);
     Desk desk (window, { 0, 0 });
     auto click = [&] (juce::Component& c) { desk.click (window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat()); };
     // A key with the focus on the button the user last clicked, where the click leaves it (taken
