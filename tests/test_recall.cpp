@@ -72,6 +72,21 @@ std::unique_ptr<juce::XmlElement> stateXml (VyrAudioProcessor& p)
     }
     return ::testing::AssertionSuccess();
 }
+// Random values, settled and saved into `blob`; then requests whose work moves "masterTrim", the
+// mixes and the mapped module parameters (a style, a mood and a mapping change), not yet served.
+// Returns the saved state.
+std::unique_ptr<juce::XmlElement> saveThenAskForRecipeWork (VyrAudioProcessor& p, int seed, juce::MemoryBlock& blob)
+{
+    juce::Random rng (seed);
+    randomise (p, rng, false);
+    settle (p);
+    p.getStateInformation (blob);
+    auto saved = stateXml (p);
+    setParam (p, "masterStyle", (float) ((p.styleIndex.load() + 3) % 7));
+    setParam (p, "masterMood", 12.0f);
+    setParam (p, "quarn_energy", vyrTest::param (p, "quarn_energy") > 0.5f ? 0.1f : 0.9f);
+    return saved;
+}
 }
 
 // What a strict host validator does: random values, save, random values again, restore, let the
@@ -182,17 +197,8 @@ TEST (ExactRecall, RequestsTakenBeforeARestoreWriteNothingAfterIt)
     {
         SCOPED_TRACE (restoreWhileHeld ? "restore while held" : "no restore");
         VyrAudioProcessor p;
-        juce::Random rng (31);
-        randomise (p, rng, false);
-        settle (p);
         juce::MemoryBlock blob;
-        p.getStateInformation (blob);
-        const auto saved = stateXml (p);
-
-        // Requests whose work moves "masterTrim" and the mixes: a style, a mood and a mapping change.
-        setParam (p, "masterStyle", (float) ((p.styleIndex.load() + 3) % 7));
-        setParam (p, "masterMood", 12.0f);
-        setParam (p, "quarn_energy", vyrTest::param (p, "quarn_energy") > 0.5f ? 0.1f : 0.9f);
+        const auto saved = saveThenAskForRecipeWork (p, 31, blob);
         ASSERT_TRUE (p.requestsPending());
 
         bool held = false, taken = false;
@@ -274,17 +280,8 @@ TEST (ExactRecall, OwnValuesHandedBackAfterARestoreDoNotStand)
 TEST (ExactRecall, RestoreWaitsForRecipeWorkBetweenItsCheckAndItsWrites)
 {
     VyrAudioProcessor p;
-    juce::Random rng (53);
-    randomise (p, rng, false);
-    settle (p);
     juce::MemoryBlock blob;
-    p.getStateInformation (blob);
-    const auto saved = stateXml (p);
-
-    // Work that moves "masterTrim", the mixes and the mapped module parameters.
-    setParam (p, "masterStyle", (float) ((p.styleIndex.load() + 3) % 7));
-    setParam (p, "masterMood", 12.0f);
-    setParam (p, "quarn_energy", param (p, "quarn_energy") > 0.5f ? 0.1f : 0.9f);
+    const auto saved = saveThenAskForRecipeWork (p, 53, blob);
 
     juce::WaitableEvent restoreWaits;
     std::atomic<bool> restored { false };
