@@ -274,6 +274,9 @@ TEST (FullChainApp, PlugInFrameFillsTheWindowAtEverySize)
     EXPECT_TRUE (fillsWidth || fillsHeight) << filled.toString() << " in " << e.getLocalBounds().toString();
     EXPECT_LE (std::abs (filled.getCentreX() - e.getWidth() / 2), 1);
     EXPECT_LE (std::abs (filled.getCentreY() - e.getHeight() / 2), 1);
+    // The focus taken again just before the key: the window's move to full screen and the tests
+    // beside this one on the same server may take the server's focus meanwhile.
+    e.grabKeyboardFocus();
     EXPECT_TRUE (desk.key (juce::KeyPress (juce::KeyPress::escapeKey)));
     pump (50);
     EXPECT_FALSE (window.isFullScreen());
