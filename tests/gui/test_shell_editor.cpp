@@ -338,6 +338,11 @@ TEST (PluginEditor, ClosesSafelyHoweverTheHostOrdersIt)
                         params[rng.nextInt (params.size())]->setValueNotifyingHost (rng.nextFloat());
                     buffer.clear();
                     proc->processBlock (buffer, midi);
+                    // A host's audio thread runs a block per device period (5.3 ms here); a
+                    // millisecond still moves parameters five times faster than real time, yet
+                    // leaves the message thread turns to drain what the changes posted, as any
+                    // host does, even under the sanitizers' slowdown.
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
             });
 
