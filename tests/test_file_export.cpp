@@ -74,13 +74,15 @@ TEST (FileLoad, SummariesOfShortMonoAndWideFiles)
     for (size_t i = 0; i < 800; ++i)
         ASSERT_NEAR (p->overviewMax[i], 0.3f, 1e-5f);
 
+    // A header with no audio after it is refused; the song loaded before keeps its summaries.
     auto empty = tmp["empty.wav"];
     vyrTestFiles::writeWav (empty, 44100.0, 2, 0, [] (int, int)
                             { return 0.0f; });
     p->loadAudioFile (empty);
+    EXPECT_EQ (p->loadError, "Couldn't read empty.wav: the file holds no audio.");
     EXPECT_TRUE (p->fileLoaded);
-    EXPECT_EQ (p->overviewMax.size(), 800u);
-    EXPECT_TRUE (p->envelopeMax.empty());
+    EXPECT_EQ (p->loadedFile, wide);
+    EXPECT_NEAR (p->overviewMax[0], 0.3f, 1e-5f);
 
     EXPECT_EQ (vyrAudioIo::envelopeStride (4194304), 16);
     EXPECT_EQ (vyrAudioIo::envelopeStride (8388608), 32);
@@ -160,10 +162,10 @@ TEST (FileLoad, FailedLoadKeepsTheLoadedFileAndSaysWhy)
         const char* says;
     } cases[] = {
         { tmp["missing.wav"], "Couldn't find" },
-        { notAudio, "not an audio file" },
+        { notAudio, "its content is not audio in a format this program reads." },
         { cut, "damaged or incomplete" },
         { folder, "is a folder" },
-        { aac, "not an audio file" },
+        { aac, "M4A/MP4 audio, which this program does not decode" },
     };
     for (const auto& c : cases)
     {

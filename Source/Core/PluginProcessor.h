@@ -319,6 +319,9 @@ public:
     vyrAudioIo::FileStamp loadedStamp;
     juce::String lostFileText;
     int lostFileCount = 0;
+    // Told, on the message thread, each time a song has loaded: views that still show a message
+    // about an earlier song (gone, or none loaded) replace it.
+    juce::ChangeBroadcaster songLoads;
     // False (after unloading the file and saying why) when the loaded file is no longer the one
     // loaded; true otherwise, also with no file loaded. Message thread.
     bool checkLoadedFile();

@@ -219,6 +219,18 @@ FileStamp stampOf (const juce::File& file)
     return stamp;
 }
 
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    const auto x = stampOf (a);
+    const auto y = stampOf (b);
+    return x.exists && y.exists && x.inode == y.inode && x.device == y.device;
+}
+
+juce::String songItselfText (const juce::String& songName)
+{
+    return songName + " is the song being mastered: choose another name.";
+}
+
 juce::String channelUseText (int channels)
 {
     if (channels <= 2)

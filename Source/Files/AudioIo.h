@@ -116,6 +116,13 @@ struct FileStamp
 };
 FileStamp stampOf (const juce::File& file);
 
+// True when both name one existing file, however each is named or reached (links, "..", another
+// mount of the same folder): the same file system object, not the same string.
+bool sameFile (const juce::File& a, const juce::File& b);
+// Why an export may not replace the song it masters: "<name> is the song being mastered: choose
+// another name."
+juce::String songItselfText (const juce::String& songName);
+
 // Which channels of a file of `channels` channels are played and exported, for a file of more
 // than two: "channels 1 and 2 of 6; channels 3 to 6 are left out"; empty for one or two.
 juce::String channelUseText (int channels);

@@ -1,5 +1,6 @@
 // Loading a song for the standalone player: summaries, the streaming player and section detection.
 #include "Core/PluginProcessor.h"
+#include "Files/ContentFormat.h"
 #include "Files/FileSummary.h"
 
 namespace
@@ -34,18 +35,25 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         return;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> summaryReader (formatManager.createReaderFor (file));
-    if (summaryReader == nullptr)
+    // The reader is chosen by what the file holds, never by its name.
+    auto opened = vyrAudioIo::openByContent (formatManager, file);
+    if (opened.reader == nullptr)
     {
-        loadError = "Couldn't read " + name + ": it is not an audio file this program can decode (WAV, AIFF, FLAC, Ogg Vorbis or MP3).";
+        loadError = "Couldn't read " + name + ": " + opened.problem;
         return;
     }
+    auto summaryReader = std::move (opened.reader);
     if (isCutShort (file, *summaryReader))
     {
         loadError = "Couldn't read " + name + ": the file is damaged or incomplete.";
         return;
     }
-    std::unique_ptr<juce::AudioFormatReader> playReader (formatManager.createReaderFor (file));
+    if (summaryReader->lengthInSamples <= 0)
+    {
+        loadError = "Couldn't read " + name + ": the file holds no audio.";
+        return;
+    }
+    auto playReader = vyrAudioIo::openByContent (formatManager, file).reader;
     if (playReader == nullptr)
     {
         loadError = "Couldn't open " + name + " for playback.";
@@ -91,6 +99,8 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         section.autoRide = true;
         publishChainShared();
     }
+    // Messages about an earlier song (gone, or not loaded) no longer hold anywhere.
+    songLoads.sendSynchronousChangeMessage();
 }
 
 bool VyrAudioProcessor::checkLoadedFile()

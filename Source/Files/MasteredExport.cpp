@@ -1,5 +1,6 @@
 // Offline render of the loaded file through the mastering path into an exported file.
 #include "Core/PluginProcessor.h"
+#include "Files/ContentFormat.h"
 #include "Files/ExportTags.h"
 #include "Files/ResampleCopy.h"
 #include "Files/StreamWriter.h"
@@ -112,9 +113,13 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     if (! canWrite (format))
         return cannotWriteReason (format);
 
+    // Writing over the song being mastered would destroy the unmastered original.
+    if (sameFile (destination, loadedFile))
+        return songItselfText (loadedName);
+
     juce::AudioFormatManager manager;
     manager.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (loadedFile));
+    auto reader = openByContent (manager, loadedFile).reader;
     if (reader == nullptr)
         return "Couldn't decode " + loadedFile.getFileName() + " for export.";
 

@@ -35,6 +35,9 @@ Outcome finish (VyrAudioProcessor& processor, const juce::File& chosen, vyrAudio
     // extension is another file that already exists, nothing is overwritten and the user is told
     // how to replace it on purpose.
     const auto target = vyrAudioIo::exportTargetFor (chosen, fallback);
+    // The song being mastered is never replaced, whichever name reaches it.
+    if (processor.fileLoaded && vyrAudioIo::sameFile (target.file, processor.loadedFile))
+        return { vyrAudioIo::songItselfText (processor.loadedName), true };
     if (target.replacesOtherFile)
         return { target.file.getFileName() + " already exists - nothing was written. Save as " + target.file.getFileName()
                  + " to replace it." };

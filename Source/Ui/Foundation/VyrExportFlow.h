@@ -31,9 +31,10 @@ struct Outcome
 };
 
 // Writes the chosen file and returns the status text: "Export cancelled.", the exporter's own
-// failure text verbatim, a refusal when the extension given after the dialog names another file
-// that exists (nobody confirmed replacing it), or "Exported <name>" (its folder becomes the next
-// dialog's start; for a song of more than two channels it names the two used). A name whose extension names no format is written in `fallback` with that
-// format's extension.
+// failure text verbatim, a refusal (a failure: nothing written) when the file is the loaded song
+// itself, a refusal when the extension given after the dialog names another file that exists
+// (nobody confirmed replacing it), or "Exported <name>" (its folder becomes the next dialog's
+// start; for a song of more than two channels it names the two used). A name whose extension
+// names no format is written in `fallback` with that format's extension.
 Outcome finish (VyrAudioProcessor& processor, const juce::File& chosen, vyrAudioIo::Format fallback);
 }

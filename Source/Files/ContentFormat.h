@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// What a file holds, told from its bytes, never from its name: a WAV renamed .mp3 is still a WAV,
+// and bytes that merely carry an audio file's extension are no audio. The player and the export
+// open the loaded song through this, so a song is decoded by the reader its content calls for.
+namespace vyrAudioIo
+{
+enum class Content
+{
+    unknown = 0,
+    wav,  // RIFF or RF64 with WAVE
+    aiff, // FORM with AIFF or AIFC
+    flac, // fLaC (also behind ID3 tags)
+    ogg,  // OggS
+    mp4,  // an ISO media file (ftyp box): M4A/MP4, which this program writes but does not decode
+    mp3   // ID3 tags and/or a run of consistent MPEG audio frame headers
+};
+
+// The content of a stream, read from its current position (at most a few tens of kilobytes past
+// any ID3 tags). The stream is left wherever the reading stopped.
+Content sniffContent (juce::InputStream& stream);
+Content sniffContent (const juce::File& file);
+
+// The display name of a content ("WAV", "AIFF", "FLAC", "Ogg", "M4A/MP4", "MP3").
+const char* contentName (Content content) noexcept;
+
+struct OpenedAudio
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    Content content = Content::unknown;
+    // Why no reader was made, to follow "Couldn't read <name>: "; empty when `reader` is set.
+    juce::String problem;
+};
+
+// Opens `file` with the reader of `manager` that its content calls for. Message thread or any
+// thread that owns `manager`; reads the file's first bytes twice at most.
+OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file);
+}

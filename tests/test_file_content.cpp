@@ -1,0 +1,281 @@
+// A song is read as what it holds, whatever its name: each readable format under every other
+// format's extension loads the same audio as under its own; bytes that are no audio are refused
+// with the reason and the loaded song stays; a file with no audio is refused; and an export never
+// replaces the song it masters.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstring>
+#include "FileTestUtil.h"
+#include "ProcessorFixture.h"
+#include "Files/ContentFormat.h"
+#include "Ui/Foundation/VyrExportFlow.h"
+
+using vyrAudioIo::Content;
+using vyrAudioIo::Format;
+using vyrTestFiles::ScratchDir;
+
+namespace
+{
+std::unique_ptr<VyrAudioProcessor> standalone()
+{
+    auto p = vyrTest::makeProcessor (15, juce::AudioProcessor::wrapperType_Standalone);
+    vyrTest::prepare (*p, 44100.0, 512);
+    return p;
+}
+
+constexpr double kRate = 44100.0;
+constexpr int kFrames = 22050;
+
+float songSample (int ch, int i)
+{
+    return 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (ch == 0 ? 440.0 : 660.0) * i / kRate);
+}
+
+// Writes the song as `content` with the framework's writers (MP3 with the LAME program, from a WAV).
+bool writeSong (Content content, const juce::File& file, int frames = kFrames)
+{
+    if (content == Content::wav)
+    {
+        vyrTestFiles::writeWav (file, kRate, 2, frames, songSample);
+        return file.existsAsFile();
+    }
+    if (content == Content::mp3)
+    {
+        const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
+        vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
+        int exitCode = -1;
+        vyrTestFiles::run ({ "lame", "--silent", "-b", "192", "--tt", "A tagged song", "--id3v2-only", wav.getFullPathName(),
+                             file.getFullPathName() },
+                           &exitCode);
+        wav.deleteFile();
+        return exitCode == 0 && file.existsAsFile();
+    }
+    std::unique_ptr<juce::AudioFormat> format;
+    if (content == Content::aiff)
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (content == Content::flac)
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
+    file.deleteFile();
+    auto* out = new juce::FileOutputStream (file);
+    std::unique_ptr<juce::AudioFormatWriter> w (format->createWriterFor (out, kRate, 2, content == Content::ogg ? 16 : 24, {}, content == Content::ogg ? 5 : 0));
+    if (w == nullptr)
+        return false;
+    juce::AudioBuffer<float> b (2, juce::jmax (1, frames));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            b.setSample (ch, i, songSample (ch, i));
+    if (frames > 0)
+        w->writeFromAudioSampleBuffer (b, 0, frames);
+    return true;
+}
+
+// Everything the player's reader gives of the loaded song.
+juce::AudioBuffer<float> playerAudio (VyrAudioProcessor& p)
+{
+    auto* reader = p.readerSource->getAudioFormatReader();
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return 1.0e9f;
+    float worst = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return worst;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock m;
+    f.loadFileAsData (m);
+    return m;
+}
+}
+
+TEST (FileContent, EachFormatLoadsAsItselfUnderAnyOtherName)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("lame")) << "the LAME program makes the MP3 (scripts/deps.sh installs it)";
+    ScratchDir tmp;
+    const struct
+    {
+        Content content;
+        const char* extension;
+        const char* readerName;
+    } formats[] = {
+        { Content::wav, "wav", "WAV" }, { Content::aiff, "aiff", "AIFF" }, { Content::flac, "flac", "FLAC" },
+        { Content::ogg, "ogg", "Ogg" }, { Content::mp3, "mp3", "MP3" },
+    };
+    auto p = standalone();
+    for (const auto& f : formats)
+    {
+        const auto own = tmp[juce::String ("song.") + f.extension];
+        ASSERT_TRUE (writeSong (f.content, own)) << f.extension;
+        EXPECT_EQ (vyrAudioIo::sniffContent (own), f.content) << f.extension;
+        p->loadAudioFile (own);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        const auto expected = playerAudio (*p);
+        const auto overview = p->overviewMax;
+        EXPECT_GE (expected.getNumSamples(), kFrames) << f.extension;
+
+        for (const auto& other : formats)
+        {
+            if (other.content == f.content)
+                continue;
+            const auto renamed = tmp[juce::String (f.extension) + "-named." + other.extension];
+            ASSERT_TRUE (own.copyFileTo (renamed));
+            p->loadAudioFile (renamed);
+            ASSERT_TRUE (p->fileLoaded) << f.extension << " named ." << other.extension << ": " << p->loadError;
+            EXPECT_EQ (p->loadError, "");
+            EXPECT_EQ (p->loadedFile, renamed);
+            EXPECT_TRUE (p->readerSource->getAudioFormatReader()->getFormatName().containsIgnoreCase (f.readerName))
+                << f.extension << " named ." << other.extension << " read as " << p->readerSource->getAudioFormatReader()->getFormatName();
+            EXPECT_EQ (largestDifference (playerAudio (*p), expected), 0.0f) << f.extension << " named ." << other.extension;
+            EXPECT_EQ (p->overviewMax, overview) << f.extension << " named ." << other.extension;
+        }
+    }
+
+    // The export reads the song by its content too: a WAV named .mp3 masters as the WAV does.
+    p->loadAudioFile (tmp["song.wav"]);
+    ASSERT_EQ (p->exportMastered (tmp["from-wav.wav"], Format::wav), "");
+    p->loadAudioFile (tmp["wav-named.mp3"]);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    ASSERT_EQ (p->exportMastered (tmp["from-mp3-name.wav"], Format::wav), "");
+    const auto a = vyrTestFiles::readAll (tmp["from-wav.wav"]), b = vyrTestFiles::readAll (tmp["from-mp3-name.wav"]);
+    EXPECT_LT (a.audio.getNumSamples(), kFrames + (int) kRate) << "the song and its tail, not the bytes decoded as frames";
+    EXPECT_EQ (largestDifference (a.audio, b.audio), 0.0f);
+}
+
+TEST (FileContent, BytesThatAreNoAudioAreRefusedWhateverTheirName)
+{
+    ScratchDir tmp;
+    auto p = standalone();
+    const auto good = tmp["good.wav"];
+    ASSERT_TRUE (writeSong (Content::wav, good, 4410));
+    p->loadAudioFile (good);
+    ASSERT_TRUE (p->fileLoaded);
+
+    juce::Random rng (52);
+    juce::MemoryBlock noise (65536);
+    rng.fillBitsRandomly (noise.getData(), noise.getSize());
+    juce::MemoryOutputStream tagThenNoise;
+    tagThenNoise.write ("ID3\x03\x00\x00\x00\x00\x00\x10", 10); // a 16-byte ID3v2 tag, then no frames
+    tagThenNoise.writeRepeatedByte (0, 16);
+    tagThenNoise.write (noise.getData(), 4096);
+    juce::MemoryOutputStream syncs; // frame syncs everywhere, but no two frames agree on their length
+    for (int i = 0; i < 4096; ++i)
+        syncs.write ("\xff\xfb\x90\x00\x00\x00\x00", 7);
+
+    const char* const kLetter = "Dear engineer, this is not audio at all.\n";
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    } contents[] = {
+        { "random bytes", noise },
+        { "text", juce::MemoryBlock (kLetter, std::strlen (kLetter)) },
+        { "an ID3 tag with no audio after it", tagThenNoise.getMemoryBlock() },
+        { "frame syncs that make no run", syncs.getMemoryBlock() },
+    };
+    for (const auto& c : contents)
+        for (const char* extension : { "mp3", "m4a", "wav" })
+        {
+            const auto file = tmp[juce::String ("x.") + extension];
+            ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+            EXPECT_EQ (vyrAudioIo::sniffContent (file), Content::unknown) << c.what;
+            p->loadAudioFile (file);
+            EXPECT_EQ (p->loadError, "Couldn't read x." + juce::String (extension) + ": its content is not audio in a format this program reads.")
+                << c.what;
+            EXPECT_TRUE (p->fileLoaded);
+            EXPECT_EQ (p->loadedFile, good) << "the loaded song stays";
+        }
+
+    // No run of frame headers hides in random bytes: the MP3 test takes none of them.
+    int taken = 0;
+    for (int seed = 0; seed < 200; ++seed)
+    {
+        juce::Random r (seed);
+        juce::MemoryBlock bytes (49152);
+        r.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        juce::MemoryInputStream in (bytes, false);
+        taken += vyrAudioIo::sniffContent (in) != Content::unknown ? 1 : 0;
+    }
+    EXPECT_EQ (taken, 0);
+
+    // An M4A (which this program writes but does not decode) is named as such, whatever its name.
+    const auto aac = tmp["aac.mp3"];
+    ASSERT_TRUE (aac.replaceWithData ("\0\0\0\x20" "ftypM4A \0\0\0\0M4A mp42isom\0\0\0\0", 32));
+    p->loadAudioFile (aac);
+    EXPECT_EQ (p->loadError, "Couldn't read aac.mp3: it holds M4A/MP4 audio, which this program does not decode (it reads WAV, AIFF, FLAC, Ogg Vorbis and MP3).");
+    EXPECT_EQ (p->loadedFile, good);
+}
+
+TEST (FileContent, AFileWithNoAudioIsRefusedAndTheSongStays)
+{
+    ScratchDir tmp;
+    auto p = standalone();
+    const auto good = tmp["good.wav"];
+    ASSERT_TRUE (writeSong (Content::wav, good, 4410));
+    p->loadAudioFile (good);
+    ASSERT_TRUE (p->fileLoaded);
+    const int revision = p->sectionRevision.load();
+
+    for (auto [content, name] : { std::pair { Content::wav, "zero.wav" }, { Content::aiff, "zero.aiff" }, { Content::flac, "zero.flac" } })
+    {
+        ASSERT_TRUE (writeSong (content, tmp[name], 0)) << name;
+        p->loadAudioFile (tmp[name]);
+        EXPECT_EQ (p->loadError, "Couldn't read " + juce::String (name) + ": the file holds no audio.");
+        EXPECT_TRUE (p->fileLoaded);
+        EXPECT_EQ (p->loadedFile, good);
+        EXPECT_EQ (p->sectionRevision.load(), revision);
+    }
+    EXPECT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << "the song kept is still the one exported";
+}
+
+TEST (MasteredExport, NeverReplacesTheSongItMasters)
+{
+    ScratchDir tmp;
+    auto p = standalone();
+    const auto song = tmp["song.wav"];
+    ASSERT_TRUE (writeSong (Content::wav, song, 4410));
+    const auto original = bytesOf (song);
+    ASSERT_TRUE (tmp["sub"].createDirectory());
+    ASSERT_TRUE (song.createSymbolicLink (tmp["link.wav"], true));
+    ASSERT_EQ (::link (song.getFullPathName().toRawUTF8(), tmp["hard.wav"].getFullPathName().toRawUTF8()), 0);
+    p->loadAudioFile (song);
+    ASSERT_TRUE (p->fileLoaded);
+
+    const juce::String refusal ("song.wav is the song being mastered: choose another name.");
+    const juce::File sameSong[] = { song, juce::File (tmp.dir.getFullPathName() + "/sub/../song.wav"), tmp["link.wav"], tmp["hard.wav"] };
+    for (const auto& destination : sameSong)
+    {
+        EXPECT_EQ (p->exportMastered (destination, Format::wav), refusal) << destination.getFullPathName();
+        EXPECT_EQ (p->exportMastered (destination, Format::flac), refusal) << destination.getFullPathName();
+        EXPECT_TRUE (bytesOf (song) == original) << destination.getFullPathName();
+        EXPECT_TRUE (p->checkLoadedFile());
+        EXPECT_TRUE (p->fileLoaded);
+    }
+
+    // Through the save dialog's outcome, also when the format's extension is added to the name.
+    for (const auto& chosen : { song, tmp["song"] })
+    {
+        const auto outcome = vyrExportFlow::finish (*p, chosen, Format::wav);
+        EXPECT_EQ (outcome.text, refusal) << chosen.getFullPathName();
+        EXPECT_TRUE (outcome.failed);
+    }
+    EXPECT_TRUE (bytesOf (song) == original);
+    EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFiles, "*"), 3) << "nothing written beside it";
+
+    // Any other existing file is replaced by the master as before.
+    const auto older = tmp["older.wav"];
+    older.replaceWithText ("an older master");
+    EXPECT_EQ (p->exportMastered (older, Format::wav), "");
+    EXPECT_GT (vyrTestFiles::readAll (older).audio.getNumSamples(), 4410);
+    EXPECT_TRUE (bytesOf (song) == original);
+}
