@@ -568,5 +568,12 @@ TEST (FullChainApp, FileRowsSayWhichChannelsPlayAndWhenTheSongWentAway)
     EXPECT_GT (countNear (render (strip), strip.messageArea(), amber), 30);
     savePng (render (strip), "transport-strip-song-gone");
     EXPECT_EQ (strip.loadButton.getButtonText(), juce::String::fromUTF8 ("Load file\xe2\x80\xa6"));
+
+    // Another song that loads, from whichever page, ends every message about the one that went.
+    strip.loadChosen (stereo);
+    ASSERT_TRUE (p.fileLoaded) << p.loadError;
+    EXPECT_EQ (studio.status.indexOf ("six.wav"), -1) << studio.status;
+    EXPECT_EQ (countNear (render (strip), strip.messageArea(), amber), 0);
+    EXPECT_EQ (countNear (render (source), wellFoot(), amber), 0);
 }
 

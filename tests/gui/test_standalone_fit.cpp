@@ -32,8 +32,8 @@ struct NoOutputDevice
     ~NoOutputDevice() { gAudioOutputProbe = nullptr; }
 };
 
-const juce::String kLongLoadError = "Couldn't read notaudio.wav: it is not an audio file this program can decode (WAV, AIFF, "
-                                    "FLAC, Ogg Vorbis or MP3).";
+const juce::String kLongLoadError = "Couldn't read notaudio.m4a: it holds M4A/MP4 audio, which this program does not decode "
+                                    "(it reads WAV, AIFF, FLAC, Ogg Vorbis and MP3).";
 
 juce::File shortWav (const juce::File& file)
 {
@@ -208,6 +208,21 @@ TEST (StandaloneFit, SaveDialogStartsInTheLastFolderElseTheSongsElseMusicOrHome)
     desk.click (download);
     EXPECT_EQ (v.fileChooser, nullptr);
     EXPECT_EQ (v.recipeHint, "song.wav was moved, deleted or changed: load it again");
+
+    // The next song that loads ends that message; Download aimed at that song itself is refused
+    // and leaves it as it was.
+    vyrTestFiles::ScratchDir again;
+    const auto next = shortWav (again["next.wav"]);
+    v.loadChosenFile (next);
+    ASSERT_TRUE (s.proc->fileLoaded);
+    EXPECT_EQ (v.recipeHint.indexOf ("song.wav"), -1) << v.recipeHint;
+    juce::MemoryBlock before, after;
+    next.loadFileAsData (before);
+    v.exportChosenFile (next);
+    EXPECT_EQ (v.recipeHint, "next.wav is the song being mastered: choose another name.");
+    next.loadFileAsData (after);
+    EXPECT_TRUE (before == after);
+    EXPECT_TRUE (s.proc->fileLoaded);
 }
 
 // The Standalone app's own window, with the editor in it, on the 1280 x 800 test screen.

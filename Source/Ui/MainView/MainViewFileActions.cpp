@@ -61,12 +61,18 @@ void BasicMasteringView::stopClicked()
 void BasicMasteringView::beginExport()
 {
     juce::Component::SafePointer<BasicMasteringView> safe (this);
-    fileChooser = vyrExportFlow::begin (processor, vyrAudioIo::Format::wav, recipeHint, [safe] (const juce::File& chosen)
+    juce::String status;
+    fileChooser = vyrExportFlow::begin (processor, vyrAudioIo::Format::wav, status, [safe] (const juce::File& chosen)
                                         {
                                             if (auto* view = safe.getComponent())
                                                 view->exportChosenFile (chosen);
                                         },
                                         &exportDialogStart);
+    // No song to export (none loaded, or it went away) is a file message: the next load ends it.
+    if (fileChooser == nullptr)
+        showMessage (status, kErrorHoldMs);
+    else
+        recipeHint = status;
     repaint();
 }
 

@@ -11,6 +11,8 @@
 
 namespace
 {
+const char* const kOpeningStatus = "Pick a medium, style and LUFS, then generate a recipe for the serial chain.";
+
 void writeSwitch (VyrAudioProcessor& p, const char* id, float value)
 {
     if (auto* param = p.apvts.getParameter (id))
@@ -34,7 +36,7 @@ void writeInGesture (VyrAudioProcessor& p, const char* id, float plain)
 
 MasteringStudioPanel::MasteringStudioPanel (VyrAudioProcessor& p)
     : processor (p), gauge (p), presetBrowser (p),
-      status ("Pick a medium, style and LUFS, then generate a recipe for the serial chain.")
+      status (kOpeningStatus)
 {
     for (auto group : { std::make_pair (mediumChips, 8), std::make_pair (styleChips, 7), std::make_pair (lufsChips, 5) })
         for (int i = 0; i < group.second; ++i)
@@ -85,11 +87,23 @@ MasteringStudioPanel::MasteringStudioPanel (VyrAudioProcessor& p)
     infoButton.setPanel ("mastering", studioAccent (p.themeIndex.load()));
     addAndMakeVisible (infoButton);
     addAndMakeVisible (gauge);
+    processor.songLoads.addChangeListener (this);
 }
 
 MasteringStudioPanel::~MasteringStudioPanel()
 {
+    processor.songLoads.removeChangeListener (this);
     chooser.reset();
+}
+
+void MasteringStudioPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (songStatus.isNotEmpty() && status == songStatus)
+    {
+        status = kOpeningStatus;
+        repaint();
+    }
+    songStatus.clear();
 }
 
 juce::Colour MasteringStudioPanel::studioAccent (int t) noexcept
@@ -221,12 +235,16 @@ void MasteringStudioPanel::beginExport()
                                         if (auto* page = safe.getComponent())
                                             page->exportChosenFile (chosen, f);
                                     });
+    songStatus = chooser == nullptr ? status : juce::String();
     repaint();
 }
 
 void MasteringStudioPanel::exportChosenFile (const juce::File& chosen, int format)
 {
-    status = vyrExportFlow::finish (processor, chosen, (vyrAudioIo::Format) juce::jlimit (0, 6, format)).text;
+    const auto outcome = vyrExportFlow::finish (processor, chosen, (vyrAudioIo::Format) juce::jlimit (0, 6, format));
+    status = outcome.text;
+    // An export that failed because the song went away meanwhile is a message about that song.
+    songStatus = outcome.failed && ! processor.fileLoaded ? status : juce::String();
     chooser.reset();
     repaint();
 }

@@ -14,9 +14,9 @@ class VyrAudioProcessor;
 // loudness chips, a one-click recipe from the medium, the mastering-effect knob, the factory
 // presets with a card describing the current one, the global bypass, the export format and the
 // export itself. Every control is an invisible hit area; the page paints their look. No timer:
-// what it shows of the processor is read at paint time, and it repaints after its own actions.
-// Message thread only.
-class MasteringStudioPanel : public juce::Component
+// what it shows of the processor is read at paint time, and it repaints after its own actions
+// (and when a song loads, which ends any message about an earlier one). Message thread only.
+class MasteringStudioPanel : public juce::Component, private juce::ChangeListener
 {
 public:
     explicit MasteringStudioPanel (VyrAudioProcessor&);
@@ -62,11 +62,14 @@ public:
     VyrInfoButton infoButton;
     juce::Rectangle<int> presetCard;
     juce::String status;
+    // The status as last set about the song (gone, or none loaded); a song that loads replaces it.
+    juce::String songStatus;
     int formatIndex = 0;
     bool detailOpen = false;
     std::shared_ptr<juce::FileChooser> chooser;
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void setChoice (const juce::String& id, int index);
     void paintPresetCard (juce::Graphics&, juce::Colour accent);
     void paintFooter (juce::Graphics&);
