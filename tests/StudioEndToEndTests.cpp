@@ -347,6 +347,21 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     ASSERT_GT (differingShare (channelsNote, here.draw (stripMessage)), 0.02);
     EXPECT_TRUE (screen.waitUntilShows (stripMessage, here.draw (stripMessage), &share)) << "the strip does not say the song went away: " << share;
     saveForReview (screen.capture (here.editor->getLocalBounds()), "standalone-song-gone.png");
+
+    // 9. A WAV named as an MP3, through the open dialog: it loads as the WAV it is, and the strip's
+    // message about the song that went away gives way to READY.
+    const auto renamed = songFolder["renamed.mp3"];
+    ASSERT_TRUE (song.copyFileTo (renamed));
+    const auto goneMessage = here.draw (stripArea);
+    screen.click (here.areaOf (strip.loadButton));
+    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 "renamed.mp3")
+                   .toStdString(),
+               "");
+    here.processor->loadAudioFile (renamed);
+    ASSERT_TRUE (here.processor->fileLoaded) << here.processor->loadError;
+    ASSERT_GT (differingShare (goneMessage, here.draw (stripArea)), 0.02);
+    EXPECT_TRUE (screen.waitUntilShows (stripArea, here.draw (stripArea), &share)) << "the strip does not show the renamed song loaded: " << share;
     EXPECT_FALSE (app.hasExited()) << app.output();
 #endif
 }

@@ -71,9 +71,11 @@ bool writeSong (Content content, const juce::File& file, int frames = kFrames)
     return true;
 }
 
-// Everything the player's reader gives of the loaded song.
+// Everything the player's reader gives of the loaded song. The read-ahead thread lets go of the
+// reader first (the next load replaces the player anyway).
 juce::AudioBuffer<float> playerAudio (VyrAudioProcessor& p)
 {
+    p.transport.setSource (nullptr);
     auto* reader = p.readerSource->getAudioFormatReader();
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
