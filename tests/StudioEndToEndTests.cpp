@@ -246,13 +246,18 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     auto& strip = *shell.transportStrip;
     const auto stripArea = here.areaOf (strip);
     const auto ready = juce::Rectangle<int> (stripArea.getRight() - 72, stripArea.getY() + 8, 64, 16);
+    // Loads a file of the song folder through the strip's load button and the open dialog, in the
+    // app and here; the app's answer to the dialog, empty when it took the name.
+    auto loadThroughDialog = [&] (const juce::File& file)
+    {
+        screen.click (here.areaOf (strip.loadButton));
+        const auto answer = answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                              file.getFileName());
+        here.processor->loadAudioFile (file);
+        return answer.toStdString();
+    };
     const auto notReady = here.draw (ready);
-    screen.click (here.areaOf (strip.loadButton));
-    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 "song.wav")
-                   .toStdString(),
-               "");
-    here.processor->loadAudioFile (song);
+    ASSERT_EQ (loadThroughDialog (song), "");
     ASSERT_GT (differingShare (notReady, here.draw (ready)), 0.02);
     double share = 1.0;
     ASSERT_TRUE (screen.waitUntilShows (ready, here.draw (ready), &share)) << "the transport does not read ready: " << share;
@@ -330,12 +335,7 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     vyrTestFiles::writeWav (six, 48000.0, 6, 48000, [] (int ch, int i) { return 0.1f * (float) std::sin (0.02 * (ch + 1) * i); });
     const auto stripMessage = here.editor->getLocalArea (&strip, strip.messageArea());
     const auto noMessage = here.draw (stripMessage);
-    screen.click (here.areaOf (strip.loadButton));
-    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 "six.wav")
-                   .toStdString(),
-               "");
-    here.processor->loadAudioFile (six);
+    ASSERT_EQ (loadThroughDialog (six), "");
     ASSERT_EQ (here.processor->loadedChannelsNote(), "Uses channels 1 and 2 of 6; channels 3 to 6 are left out.");
     ASSERT_GT (differingShare (noMessage, here.draw (stripMessage)), 0.02);
     EXPECT_TRUE (screen.waitUntilShows (stripMessage, here.draw (stripMessage), &share)) << "the strip does not name the channels: " << share;
@@ -353,12 +353,7 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     const auto renamed = songFolder["renamed.mp3"];
     ASSERT_TRUE (song.copyFileTo (renamed));
     const auto goneMessage = here.draw (stripArea);
-    screen.click (here.areaOf (strip.loadButton));
-    ASSERT_EQ (answerFileDialog (input, "Load audio", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 "renamed.mp3")
-                   .toStdString(),
-               "");
-    here.processor->loadAudioFile (renamed);
+    ASSERT_EQ (loadThroughDialog (renamed), "");
     ASSERT_TRUE (here.processor->fileLoaded) << here.processor->loadError;
     ASSERT_GT (differingShare (goneMessage, here.draw (stripArea)), 0.02);
     EXPECT_TRUE (screen.waitUntilShows (stripArea, here.draw (stripArea), &share)) << "the strip does not show the renamed song loaded: " << share;

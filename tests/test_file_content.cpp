@@ -93,6 +93,15 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return worst;
 }
 
+// A processor with a short WAV song loaded: the song a refused file must leave in place.
+std::unique_ptr<VyrAudioProcessor> withSongLoaded (const juce::File& song)
+{
+    auto p = standalone();
+    if (writeSong (Content::wav, song, 4410))
+        p->loadAudioFile (song);
+    return p;
+}
+
 juce::MemoryBlock bytesOf (const juce::File& f)
 {
     juce::MemoryBlock m;
@@ -157,10 +166,8 @@ TEST (FileContent, EachFormatLoadsAsItselfUnderAnyOtherName)
 TEST (FileContent, BytesThatAreNoAudioAreRefusedWhateverTheirName)
 {
     ScratchDir tmp;
-    auto p = standalone();
     const auto good = tmp["good.wav"];
-    ASSERT_TRUE (writeSong (Content::wav, good, 4410));
-    p->loadAudioFile (good);
+    auto p = withSongLoaded (good);
     ASSERT_TRUE (p->fileLoaded);
 
     juce::Random rng (52);
@@ -221,10 +228,8 @@ TEST (FileContent, BytesThatAreNoAudioAreRefusedWhateverTheirName)
 TEST (FileContent, AFileWithNoAudioIsRefusedAndTheSongStays)
 {
     ScratchDir tmp;
-    auto p = standalone();
     const auto good = tmp["good.wav"];
-    ASSERT_TRUE (writeSong (Content::wav, good, 4410));
-    p->loadAudioFile (good);
+    auto p = withSongLoaded (good);
     ASSERT_TRUE (p->fileLoaded);
     const int revision = p->sectionRevision.load();
 
@@ -243,15 +248,13 @@ TEST (FileContent, AFileWithNoAudioIsRefusedAndTheSongStays)
 TEST (MasteredExport, NeverReplacesTheSongItMasters)
 {
     ScratchDir tmp;
-    auto p = standalone();
     const auto song = tmp["song.wav"];
-    ASSERT_TRUE (writeSong (Content::wav, song, 4410));
+    auto p = withSongLoaded (song);
+    ASSERT_TRUE (p->fileLoaded);
     const auto original = bytesOf (song);
     ASSERT_TRUE (tmp["sub"].createDirectory());
     ASSERT_TRUE (song.createSymbolicLink (tmp["link.wav"], true));
     ASSERT_EQ (::link (song.getFullPathName().toRawUTF8(), tmp["hard.wav"].getFullPathName().toRawUTF8()), 0);
-    p->loadAudioFile (song);
-    ASSERT_TRUE (p->fileLoaded);
 
     const juce::String refusal ("song.wav is the song being mastered: choose another name.");
     const juce::File sameSong[] = { song, juce::File (tmp.dir.getFullPathName() + "/sub/../song.wav"), tmp["link.wav"], tmp["hard.wav"] };

@@ -190,41 +190,31 @@ const char* contentName (Content content) noexcept
 
 namespace
 {
+template <typename FormatType>
+bool isA (juce::AudioFormat* format)
+{
+    return dynamic_cast<FormatType*> (format) != nullptr;
+}
+
+// The manager's reader for a content, or null when it has none.
 juce::AudioFormat* formatFor (juce::AudioFormatManager& manager, Content content)
 {
     for (auto* format : manager)
     {
-        switch (content)
-        {
-            case Content::wav:
-                if (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
-                    return format;
-                break;
-            case Content::aiff:
-                if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
-                    return format;
-                break;
+        const bool reads = (content == Content::wav && isA<juce::WavAudioFormat> (format))
+                           || (content == Content::aiff && isA<juce::AiffAudioFormat> (format))
 #if JUCE_USE_FLAC
-            case Content::flac:
-                if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
-                    return format;
-                break;
+                           || (content == Content::flac && isA<juce::FlacAudioFormat> (format))
 #endif
 #if JUCE_USE_OGGVORBIS
-            case Content::ogg:
-                if (dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr)
-                    return format;
-                break;
+                           || (content == Content::ogg && isA<juce::OggVorbisAudioFormat> (format))
 #endif
 #if JUCE_USE_MP3AUDIOFORMAT
-            case Content::mp3:
-                if (dynamic_cast<juce::MP3AudioFormat*> (format) != nullptr)
-                    return format;
-                break;
+                           || (content == Content::mp3 && isA<juce::MP3AudioFormat> (format))
 #endif
-            default:
-                break;
-        }
+            ;
+        if (reads)
+            return format;
     }
     return nullptr;
 }
