@@ -116,8 +116,8 @@ struct FileStamp
 };
 FileStamp stampOf (const juce::File& file);
 
-// True when both name one existing file, however each is named or reached (links, "..", another
-// mount of the same folder): the same file system object, not the same string.
+// True when both name one existing file, however each is named or reached (symbolic or hard
+// links, "..", another spelling of the path): the same file system object, not the same string.
 bool sameFile (const juce::File& a, const juce::File& b);
 // Why an export may not replace the song it masters: "<name> is the song being mastered: choose
 // another name."
