@@ -42,13 +42,15 @@ inline juce::Point<int> segmentCentre (juce::Rectangle<float> area, int i, int n
 // A lit LED segment is bright; a dark one stays near black.
 inline bool lit (const juce::Image& img, juce::Point<int> p) { return img.getPixelAt (p.x, p.y).getBrightness() > 0.45f; }
 
-// Number of pixels that differ between two images of the same size.
-inline int differingPixels (const juce::Image& a, const juce::Image& b)
+// Number of pixels that differ between two images of the same size: all of them, or those inside
+// an area whose colours differ by more than a tolerance (a channel's difference, as colourDistance).
+inline int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {}, int tolerance = 0)
 {
+    area = (area.isEmpty() ? a.getBounds() : area).getIntersection (a.getBounds()).getIntersection (b.getBounds());
     int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (vyrGui::colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > tolerance)
                 ++n;
     return n;
 }

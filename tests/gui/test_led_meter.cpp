@@ -296,6 +296,8 @@ TEST (LedMeter, RepaintingOnlyChangedSegmentsLeavesNothingStale)
         { "small steps in K-14", 2, false, { 0.25f, 0.27f, 0.3f, 0.29f, 0.1f, 0.1f, 0.6f } },
         { "main view meter", 0, true, { 0.7f, 0.0f, 0.0f, 0.9f, 0.85f, 0.0f, 0.001f } },
         { "the music stops, K-20", 3, false, stop },
+        // A steady tone whose first reading is painted before the readout's next step.
+        { "a steady tone", 0, false, { 0.5f, 0.5f, 0.5f, 0.5f } },
     };
     for (const auto& c : cases)
     {

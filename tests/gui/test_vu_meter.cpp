@@ -1,6 +1,7 @@
 // VU meter: needle maths and ballistics by elapsed time, header and dial layout, mouse handling
 // of the switches and the ballistics panel, and renders of both dial styles in every identity.
 #include "MeterTestUtil.h"
+#include "PaintedScreen.h"
 #include "Ui/Controls/VuMeter.h"
 
 using namespace vyrGui;
@@ -282,6 +283,31 @@ TEST (VuMeter, RepaintsOnlyWhenANeedleOrSettingMoved)
     render (rig.vu);
     rig.vu.riseMs = 300.0f;
     EXPECT_TRUE (rig.vu.needsRepaint());
+}
+
+// The timer repaints only the needles' sweeps. A window that takes only those repaints shows what a
+// meter painted whole shows, in both dial styles, as the needles rise, swing across the top and fall.
+TEST (VuMeter, RepaintingOnlyTheNeedlesLeavesNothingStale)
+{
+    Fonts fonts;
+    for (const bool round : { true, false })
+    {
+        SCOPED_TRACE (round ? "round" : "rect");
+        Rig rig;
+        rig.vu.stopTimer();
+        rig.vu.roundDial = round;
+        PaintedScreen screen (rig.vu);
+        Desk desk (screen);
+        screen.update();
+        for (const float vu : { -6.0f, 3.0f, -20.0f, 0.0f, -40.0f })
+        {
+            rig.lv[2] = std::pow (10.0f, (vu - 18.0f) / 20.0f);
+            rig.lv[3] = std::pow (10.0f, (vu - 26.0f) / 20.0f);
+            rig.run (0.25);
+            // A clipped paint of the kept face may round a channel by one step.
+            EXPECT_EQ (differingPixels (screen.update(), render (rig.vu), {}, 8), 0) << "after " << vu << " VU";
+        }
+    }
 }
 
 // The "L METER" and "R METER" captions stand out from the housing under them in every style and

@@ -184,6 +184,10 @@ bool LedMeter::needsRepaint() const
         const float held = peakHold[c].hold.held;
         if (vertical && showPeakText && held > -120.0f && held > v[c] + 0.001f) // the readout holds or falls
             return true;
+        // A reading above the readout raises it at the hold's next step, which the paint that took
+        // the reading may have come too early for.
+        if (vertical && showPeakText && v[c] > -70.0f && v[c] > held + 0.001f)
+            return true;
     }
     return false;
 }

@@ -700,21 +700,20 @@ juce::Rectangle<int> VuMeter::needleArea (int dial, float from, float to)
     const Point<float> pivot = roundDial ? Point<float> (130.0f, 200.0f) : Point<float> (140.0f, 134.0f);
     const float reach = (roundDial ? 116.0f : 122.0f) - 2.0f, tail = 16.0f;
     const float a0 = needleAngle (from, roundDial), a1 = needleAngle (to, roundDial);
-    const auto p = vb.at (pivot);
-    Rectangle<float> box (p, p);
-    auto add = [&] (float degrees, float radius)
-    {
-        const auto q = vb.polar (pivot, radius, degrees);
-        box = box.getUnion (Rectangle<float> (q, q));
-    };
-    // Tip and tail at both ends of the sweep, and its top when it passes straight up.
+    // The pivot, tip and tail at both ends of the sweep, and its top when it passes straight up. The
+    // box is taken over the points themselves: a union of rectangles skips empty ones, so points
+    // cannot grow it.
+    Point<float> points[7];
+    int n = 0;
+    points[n++] = vb.at (pivot);
     for (float a : { a0, a1 })
     {
-        add (a, reach);
-        add (a + 180.0f, tail);
+        points[n++] = vb.polar (pivot, reach, a);
+        points[n++] = vb.polar (pivot, tail, a + 180.0f);
     }
     if ((a0 < 0.0f) != (a1 < 0.0f))
-        add (0.0f, reach);
+        points[n++] = vb.polar (pivot, reach, 0.0f);
+    const auto box = Rectangle<float>::findAreaContainingPoints (points, n);
     // The needle's width, the hub and the antialiased edges.
     return box.expanded (10.0f * vb.s + 2.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
