@@ -52,20 +52,30 @@ struct PrivateTempFolder
     int numFiles() const { return scratch.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); }
 };
 
-// Writes `frames` frames from `sample (channel, frame)`, as 24-bit PCM or (bits 32) float WAV.
-inline void writeWav (const juce::File& file, double rate, int channels, int frames,
-                      const std::function<float (int, int)>& sample, int bits = 24)
+// Writes `frames` frames from `sample (channel, frame)` in `format` at a bit depth (and, for a lossy
+// format, a quality option); false when the format gives no writer for these settings.
+inline bool writeWith (juce::AudioFormat& format, const juce::File& file, double rate, int channels, int frames,
+                       const std::function<float (int, int)>& sample, int bits, int quality = 0)
 {
     file.deleteFile();
-    juce::WavAudioFormat wav;
-    auto* stream = new juce::FileOutputStream (file);
-    std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (stream, rate, (unsigned int) channels, bits, {}, 0));
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, quality));
+    if (w == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
     juce::AudioBuffer<float> b (channels, std::max (1, frames));
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < frames; ++i)
             b.setSample (ch, i, sample (ch, i));
-    if (frames > 0)
-        w->writeFromAudioSampleBuffer (b, 0, frames);
+    return frames <= 0 || w->writeFromAudioSampleBuffer (b, 0, frames);
+}
+
+// Writes `frames` frames from `sample (channel, frame)`, as 24-bit PCM or (bits 32) float WAV.
+inline void writeWav (const juce::File& file, double rate, int channels, int frames,
+                      const std::function<float (int, int)>& sample, int bits = 24)
+{
+    juce::WavAudioFormat wav;
+    writeWith (wav, file, rate, channels, frames, sample, bits);
 }
 
 inline void writeSine (const juce::File& file, double rate, int channels, int frames, double hz = 440.0, float amp = 0.25f, int bits = 24)

@@ -57,18 +57,8 @@ bool writeSong (Content content, const juce::File& file, int frames = kFrames)
         format = std::make_unique<juce::FlacAudioFormat>();
     else
         format = std::make_unique<juce::OggVorbisAudioFormat>();
-    file.deleteFile();
-    auto* out = new juce::FileOutputStream (file);
-    std::unique_ptr<juce::AudioFormatWriter> w (format->createWriterFor (out, kRate, 2, content == Content::ogg ? 16 : 24, {}, content == Content::ogg ? 5 : 0));
-    if (w == nullptr)
-        return false;
-    juce::AudioBuffer<float> b (2, juce::jmax (1, frames));
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < frames; ++i)
-            b.setSample (ch, i, songSample (ch, i));
-    if (frames > 0)
-        w->writeFromAudioSampleBuffer (b, 0, frames);
-    return true;
+    const bool ogg = content == Content::ogg;
+    return vyrTestFiles::writeWith (*format, file, kRate, 2, frames, songSample, ogg ? 16 : 24, ogg ? 5 : 0);
 }
 
 // Everything the player's reader gives of the loaded song. The read-ahead thread lets go of the

@@ -230,20 +230,20 @@ OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& 
         return out;
     }
     out.content = sniffContent (*in);
-    auto* format = formatFor (manager, out.content);
     if (out.content == Content::mp4)
     {
         out.problem = "it holds M4A/MP4 audio, which this program does not decode (it reads WAV, AIFF, FLAC, Ogg Vorbis and MP3).";
         return out;
     }
-    if (format == nullptr)
+    out.format = formatFor (manager, out.content);
+    if (out.format == nullptr)
     {
         out.problem = "its content is not audio in a format this program reads.";
         return out;
     }
     if (! in->setPosition (0))
         in = std::make_unique<juce::FileInputStream> (file);
-    out.reader.reset (format->createReaderFor (in.release(), true));
+    out.reader.reset (out.format->createReaderFor (in.release(), true));
     if (out.reader == nullptr)
         out.problem = juce::String ("it holds ") + contentName (out.content) + " data that is damaged or in an encoding this program does not read.";
     return out;

@@ -32,6 +32,9 @@ struct OpenedAudio
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     Content content = Content::unknown;
+    // The manager's format that reads this content (null when none does): a second reader of the
+    // same file comes from it without looking at the bytes again.
+    juce::AudioFormat* format = nullptr;
     // Why no reader was made, to follow "Couldn't read <name>: "; empty when `reader` is set.
     juce::String problem;
 };

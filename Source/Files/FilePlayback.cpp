@@ -53,7 +53,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         loadError = "Couldn't read " + name + ": the file holds no audio.";
         return;
     }
-    auto playReader = vyrAudioIo::openByContent (formatManager, file).reader;
+    std::unique_ptr<juce::AudioFormatReader> playReader (opened.format->createReaderFor (new juce::FileInputStream (file), true));
     if (playReader == nullptr)
     {
         loadError = "Couldn't open " + name + " for playback.";
