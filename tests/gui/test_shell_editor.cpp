@@ -325,23 +325,31 @@ TEST (PluginEditor, ClosesSafelyHoweverTheHostOrdersIt)
             e->setVisible (true);
             pump (20);
 
-            std::atomic<bool> storming { how == Close::parameterStorm };
+            // The storm runs a given number of blocks at a time. The message loop drains everything
+            // posted before it returns, so a storm without end that posts faster than a slow
+            // (sanitized, loaded) message thread handles the changes would keep it from returning;
+            // a counted storm always runs out, however slow either thread is.
+            const bool storm = how == Close::parameterStorm;
+            std::atomic<bool> running { storm };
+            std::atomic<int> blocksLeft { 0 };
             std::thread audio ([&]
             {
                 juce::AudioBuffer<float> buffer (2, 256);
                 juce::MidiBuffer midi;
                 juce::Random rng (5);
                 const auto& params = proc->getParameters();
-                while (storming.load())
+                while (running.load())
                 {
-                    for (int i = 0; i < 16; ++i)
-                        params[rng.nextInt (params.size())]->setValueNotifyingHost (rng.nextFloat());
-                    buffer.clear();
-                    proc->processBlock (buffer, midi);
+                    if (blocksLeft.load() > 0)
+                    {
+                        for (int i = 0; i < 16; ++i)
+                            params[rng.nextInt (params.size())]->setValueNotifyingHost (rng.nextFloat());
+                        buffer.clear();
+                        proc->processBlock (buffer, midi);
+                        --blocksLeft;
+                    }
                     // A host's audio thread runs a block per device period (5.3 ms here); a
-                    // millisecond still moves parameters five times faster than real time, yet
-                    // leaves the message thread turns to drain what the changes posted, as any
-                    // host does, even under the sanitizers' slowdown.
+                    // millisecond still moves parameters five times faster than real time.
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
             });
@@ -350,7 +358,12 @@ TEST (PluginEditor, ClosesSafelyHoweverTheHostOrdersIt)
             {
                 case Close::hidden: e->setVisible (false); pump (10); break;
                 case Close::resizing: e->setSize (e->getWidth() + 200, e->getHeight() + 120); break;
-                case Close::parameterStorm: pump (60); break;
+                case Close::parameterStorm:
+                    blocksLeft = 60;
+                    EXPECT_TRUE (pumpUntil ([&] { return blocksLeft.load() == 0; }));
+                    // The close comes while the next blocks move parameters.
+                    blocksLeft = 30;
+                    break;
                 case Close::helpOpen:
                     e->getInfoOverlay().open (e->shell.identityInfo.panelKey, juce::Colours::orange);
                     EXPECT_TRUE (e->getInfoOverlay().isVisible());
@@ -363,8 +376,9 @@ TEST (PluginEditor, ClosesSafelyHoweverTheHostOrdersIt)
             proc->editorBeingDeleted (editor.get());
             editor.reset();
             EXPECT_TRUE (flushMessages());
+            EXPECT_TRUE (pumpUntil ([&] { return blocksLeft.load() == 0; }));
             pump (30);
-            storming = false;
+            running = false;
             audio.join();
             EXPECT_TRUE (flushMessages());
             EXPECT_EQ (proc->getActiveEditor(), nullptr);
