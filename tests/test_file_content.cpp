@@ -4,6 +4,7 @@
 // replaces the song it masters.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
@@ -31,13 +32,26 @@ float songSample (int ch, int i)
     return 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (ch == 0 ? 440.0 : 660.0) * i / kRate);
 }
 
-// Writes the song as `content` with the framework's writers (MP3 with the LAME program, from a WAV).
+// Writes the song as `content` with the framework's writers (MP3 with the LAME program and M4A with
+// the FFmpeg program, from a WAV).
 bool writeSong (Content content, const juce::File& file, int frames = kFrames)
 {
     if (content == Content::wav)
     {
         vyrTestFiles::writeWav (file, kRate, 2, frames, songSample);
         return file.existsAsFile();
+    }
+    if (content == Content::mp4)
+    {
+        // ALAC in M4A, made by the FFmpeg program from a WAV.
+        const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
+        vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
+        int exitCode = -1;
+        vyrTestFiles::run ({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", wav.getFullPathName(), "-c:a", "alac", "-f", "ipod",
+                             file.getFullPathName() },
+                           &exitCode);
+        wav.deleteFile();
+        return exitCode == 0 && file.existsAsFile();
     }
     if (content == Content::mp3)
     {
@@ -98,11 +112,92 @@ juce::MemoryBlock bytesOf (const juce::File& f)
     f.loadFileAsData (m);
     return m;
 }
+
+// The M4A tests' song: 1.5 s and part of a codec frame of a rising sweep (no two stretches alike,
+// so a misalignment cannot hide) over a low tone, different in each channel.
+constexpr int kM4aFrames = 66150 + 123;
+
+float sweepSample (int ch, int i)
+{
+    const double t = i / kRate, twoPi = 2.0 * juce::MathConstants<double>::pi;
+    return (ch == 0 ? 0.4f : 0.3f) * (float) std::sin (twoPi * (200.0 * t + 2000.0 * t * t) + ch * 0.5)
+           + 0.1f * (float) std::sin (twoPi * 97.0 * t);
+}
+
+// Encodes `wav` with the FFmpeg program (scripts/deps.sh installs it), as encoders of the real
+// world make M4A files: the codec's priming and padding noted in the container.
+bool encodeM4a (const juce::File& wav, const juce::File& m4a, const char* codec, const juce::StringArray& options = {})
+{
+    juce::StringArray args { "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", wav.getFullPathName(), "-c:a", codec };
+    args.addArray (options);
+    args.add (m4a.getFullPathName());
+    int exitCode = -1;
+    vyrTestFiles::run (args, &exitCode);
+    return exitCode == 0 && m4a.existsAsFile();
+}
+
+juce::File sweepWav (const ScratchDir& tmp)
+{
+    const auto wav = tmp["sweep.wav"];
+    vyrTestFiles::writeWav (wav, kRate, 2, kM4aFrames, sweepSample);
+    return wav;
+}
+
+// The whole song as its reader gives it, and whether the reader delivered all of it.
+struct WholeRead
+{
+    juce::AudioBuffer<float> audio;
+    bool complete = false;
+};
+
+WholeRead readWhole (juce::AudioFormatReader& reader)
+{
+    WholeRead r;
+    r.audio.setSize ((int) reader.numChannels, (int) reader.lengthInSamples);
+    r.complete = reader.read (&r.audio, 0, r.audio.getNumSamples(), 0, true, true);
+    return r;
+}
+
+// The lag (of `b` behind `a`, within ±maxLag) at which the first channels correlate best, over a
+// stretch in the middle of the song.
+int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int maxLag)
+{
+    const int start = 20000, length = 16384;
+    const float* x = a.getReadPointer (0);
+    const float* y = b.getReadPointer (0);
+    int best = 0;
+    double bestSum = -1.0e30;
+    for (int lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = start; i < start + length; ++i)
+            sum += (double) x[i] * y[i + lag];
+        if (sum > bestSum)
+        {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+float rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int frames)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < frames; ++i)
+        {
+            const double d = a.getSample (ch, i) - b.getSample (ch, i);
+            sum += d * d;
+        }
+    return (float) std::sqrt (sum / (a.getNumChannels() * (double) frames));
+}
 }
 
 TEST (FileContent, EachFormatLoadsAsItselfUnderAnyOtherName)
 {
     ASSERT_TRUE (vyrTestFiles::haveProgram ("lame")) << "the LAME program makes the MP3 (scripts/deps.sh installs it)";
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg")) << "the FFmpeg program makes the M4A (scripts/deps.sh installs it)";
     ScratchDir tmp;
     const struct
     {
@@ -111,7 +206,7 @@ TEST (FileContent, EachFormatLoadsAsItselfUnderAnyOtherName)
         const char* readerName;
     } formats[] = {
         { Content::wav, "wav", "WAV" }, { Content::aiff, "aiff", "AIFF" }, { Content::flac, "flac", "FLAC" },
-        { Content::ogg, "ogg", "Ogg" }, { Content::mp3, "mp3", "MP3" },
+        { Content::ogg, "ogg", "Ogg" }, { Content::mp3, "mp3", "MP3" }, { Content::mp4, "m4a", "M4A/MP4" },
     };
     auto p = standalone();
     for (const auto& f : formats)
@@ -207,11 +302,11 @@ TEST (FileContent, BytesThatAreNoAudioAreRefusedWhateverTheirName)
     }
     EXPECT_EQ (taken, 0);
 
-    // An M4A (which this program writes but does not decode) is named as such, whatever its name.
+    // An M4A header with nothing after it is named as such, whatever its name.
     const auto aac = tmp["aac.mp3"];
     ASSERT_TRUE (aac.replaceWithData ("\0\0\0\x20" "ftypM4A \0\0\0\0M4A mp42isom\0\0\0\0", 32));
     p->loadAudioFile (aac);
-    EXPECT_EQ (p->loadError, "Couldn't read aac.mp3: it holds M4A/MP4 audio, which this program does not decode (it reads WAV, AIFF, FLAC, Ogg Vorbis and MP3).");
+    EXPECT_EQ (p->loadError, "Couldn't read aac.mp3: it holds M4A/MP4 data that is damaged or in an encoding this program does not read.");
     EXPECT_EQ (p->loadedFile, good);
 }
 
@@ -273,4 +368,176 @@ TEST (MasteredExport, NeverReplacesTheSongItMasters)
     EXPECT_EQ (p->exportMastered (older, Format::wav), "");
     EXPECT_GT (vyrTestFiles::readAll (older).audio.getNumSamples(), 4410);
     EXPECT_TRUE (bytesOf (song) == original);
+}
+
+TEST (FileContent, M4aSongsPlayAndMasterAsTheAudioTheyWereMadeFrom)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg")) << "the FFmpeg program makes the M4A files (scripts/deps.sh installs it)";
+    ScratchDir tmp;
+    const auto wav = sweepWav (tmp);
+    auto p = standalone();
+    p->loadAudioFile (wav);
+    ASSERT_TRUE (p->fileLoaded);
+    const auto original = playerAudio (*p);
+    ASSERT_EQ (p->exportMastered (tmp["from-wav.wav"], Format::wav), "");
+
+    // Lossless: the same samples, the same length, the same master.
+    const auto alac = tmp["alac.m4a"];
+    ASSERT_TRUE (encodeM4a (wav, alac, "alac"));
+    p->loadAudioFile (alac);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    EXPECT_EQ (p->readerSource->getAudioFormatReader()->getFormatName(), "M4A/MP4 file");
+    EXPECT_EQ (p->fileSampleRate, kRate);
+    EXPECT_EQ (largestDifference (playerAudio (*p), original), 0.0f);
+    ASSERT_EQ (p->exportMastered (tmp["from-alac.wav"], Format::wav), "");
+    EXPECT_EQ (largestDifference (vyrTestFiles::readAll (tmp["from-alac.wav"]).audio, vyrTestFiles::readAll (tmp["from-wav.wav"]).audio), 0.0f);
+
+    // Lossy, its header first or last: the priming is gone (the song lines up with the WAV at lag
+    // 0), the padding is cut (the length is the WAV's within a codec frame), every announced sample
+    // is delivered, and what plays is the song.
+    for (const bool headerFirst : { false, true })
+    {
+        const auto aac = tmp[headerFirst ? "aac-header-first.m4a" : "aac.m4a"];
+        ASSERT_TRUE (encodeM4a (wav, aac, "aac", headerFirst ? juce::StringArray { "-b:a", "256k", "-movflags", "+faststart" } : juce::StringArray { "-b:a", "256k" }));
+        p->loadAudioFile (aac);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        p->transport.setSource (nullptr);
+        auto& reader = *p->readerSource->getAudioFormatReader();
+        EXPECT_EQ (reader.numChannels, 2u);
+        EXPECT_NEAR ((double) reader.lengthInSamples, (double) kM4aFrames, 1024.0);
+        const auto decoded = readWhole (reader);
+        EXPECT_TRUE (decoded.complete);
+        EXPECT_EQ (bestLag (original, decoded.audio, 1024), 0) << aac.getFileName();
+        EXPECT_LT (rmsOfDifference (original, decoded.audio, std::min (kM4aFrames, decoded.audio.getNumSamples())), 0.01f) << aac.getFileName();
+    }
+}
+
+TEST (FileContent, AnM4aReadAfterASeekGivesTheSamplesOfASequentialRead)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg"));
+    ScratchDir tmp;
+    const auto wav = sweepWav (tmp);
+    juce::AudioFormatManager manager;
+    vyrAudioIo::registerSongFormats (manager);
+    auto maxDifference = [] (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& whole, int start, int count)
+    {
+        juce::AudioBuffer<float> part (2, count);
+        part.applyGain (0.5f);
+        EXPECT_TRUE (reader.read (&part, 0, count, start, true, true));
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < count; ++i)
+                worst = std::max (worst, std::abs (part.getSample (ch, i) - (start + i < whole.getNumSamples() ? whole.getSample (ch, start + i) : 0.0f)));
+        return worst;
+    };
+
+    // Without noise substitution every sample is determined by the file: backwards to the start,
+    // into the middle, a little ahead, far ahead, across the end.
+    const auto exact = tmp["no-noise.m4a"];
+    ASSERT_TRUE (encodeM4a (wav, exact, "aac", { "-aac_pns", "0" }));
+    {
+        auto opened = vyrAudioIo::openByContent (manager, exact);
+        ASSERT_NE (opened.reader, nullptr) << opened.problem;
+        const auto whole = readWhole (*opened.reader);
+        ASSERT_TRUE (whole.complete);
+        const int length = whole.audio.getNumSamples();
+        const std::pair<int, int> reads[] = { { 40000, 3000 }, { 0, 5000 }, { 1023, 2 }, { 30011, 4096 }, { 34107 + 9000, 700 },
+                                              { 52000, 1 }, { 2048, 4096 }, { length - 500, 1000 }, { 17, 44100 } };
+        for (const auto& [start, count] : reads)
+            EXPECT_EQ (maxDifference (*opened.reader, whole.audio, start, count), 0.0f) << "read of " << count << " at " << start;
+    }
+
+    // With it (the encoder's default), the noise drawn after a seek is other noise; from the start
+    // (a looping player's every round) the song is the one first read.
+    const auto noisy = tmp["noise.m4a"];
+    ASSERT_TRUE (encodeM4a (wav, noisy, "aac"));
+    auto opened = vyrAudioIo::openByContent (manager, noisy);
+    ASSERT_NE (opened.reader, nullptr) << opened.problem;
+    const auto whole = readWhole (*opened.reader);
+    ASSERT_TRUE (whole.complete);
+    EXPECT_LT (maxDifference (*opened.reader, whole.audio, 30000, 8192), 0.05f);
+    EXPECT_EQ (maxDifference (*opened.reader, whole.audio, 0, whole.audio.getNumSamples()), 0.0f);
+}
+
+TEST (FileContent, M4aFilesWithoutAudioOrWithDamageAreRefusedAndTheSongStays)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg"));
+    ScratchDir tmp;
+    const auto wav = sweepWav (tmp);
+    const auto good = tmp["good.wav"];
+    auto p = withSongLoaded (good);
+    ASSERT_TRUE (p->fileLoaded);
+    const int revision = p->sectionRevision.load();
+
+    int exitCode = -1;
+    vyrTestFiles::run ({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=black:s=32x32:d=0.2", "-c:v", "mpeg4",
+                         tmp["video.mp4"].getFullPathName() },
+                       &exitCode);
+    ASSERT_EQ (exitCode, 0);
+    // Cut to 60 %: with the header last it is lost, with the header first the audio it indexes is.
+    auto cutCopy = [&] (const juce::File& from, const char* name)
+    {
+        const auto bytes = bytesOf (from);
+        EXPECT_TRUE (tmp[name].replaceWithData (bytes.getData(), bytes.getSize() * 6 / 10));
+    };
+    ASSERT_TRUE (encodeM4a (wav, tmp["aac.m4a"], "aac"));
+    cutCopy (tmp["aac.m4a"], "cut-header-last.m4a");
+    ASSERT_TRUE (encodeM4a (wav, tmp["aac-faststart.m4a"], "aac", { "-movflags", "+faststart" }));
+    cutCopy (tmp["aac-faststart.m4a"], "cut-header-first.m4a");
+    // An audio track in an encoding no decoder here knows: the sample entry's code and the
+    // descriptor's object type (after "esds", followed by the audio stream type 0x15) unknown.
+    {
+        auto bytes = bytesOf (tmp["aac.m4a"]);
+        auto* data = static_cast<char*> (bytes.getData());
+        auto* end = data + bytes.getSize();
+        auto* entry = std::search (data, end, "mp4a", "mp4a" + 4);
+        auto* descriptor = std::search (data, end, "esds", "esds" + 4);
+        auto* objectType = std::search (descriptor, end, "\x40\x15", "\x40\x15" + 2);
+        ASSERT_TRUE (entry != end && descriptor != end && objectType != end);
+        std::memcpy (entry, "zzzz", 4);
+        *objectType = '\xfe';
+        ASSERT_TRUE (tmp["unknown-codec.m4a"].replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "video.mp4", "it holds M4A/MP4 data with no audio track." },
+        { "cut-header-last.m4a", "it holds M4A/MP4 data that is damaged or in an encoding this program does not read." },
+        { "cut-header-first.m4a", "the file is damaged or incomplete." },
+        { "unknown-codec.m4a", "it holds M4A/MP4 audio in an encoding this program does not read." },
+    };
+    for (const auto& [name, reason] : cases)
+    {
+        p->loadAudioFile (tmp[name]);
+        EXPECT_EQ (p->loadError, "Couldn't read " + juce::String (name) + ": " + reason);
+        EXPECT_TRUE (p->fileLoaded);
+        EXPECT_EQ (p->loadedFile, good);
+        EXPECT_EQ (p->sectionRevision.load(), revision);
+    }
+
+    // Whole in its index but damaged halfway through its audio: the reader delivers the song up
+    // to the damage, then silence, and says it came up short.
+    ASSERT_TRUE (encodeM4a (wav, tmp["alac.m4a"], "alac", { "-movflags", "+faststart" }));
+    auto bytes = bytesOf (tmp["alac.m4a"]);
+    juce::Random noise (55);
+    const auto half = bytes.getSize() / 2;
+    noise.fillBitsRandomly (static_cast<char*> (bytes.getData()) + half, 2000);
+    ASSERT_TRUE (tmp["damaged.m4a"].replaceWithData (bytes.getData(), bytes.getSize()));
+    juce::AudioFormatManager manager;
+    vyrAudioIo::registerSongFormats (manager);
+    auto opened = vyrAudioIo::openByContent (manager, tmp["damaged.m4a"]);
+    ASSERT_NE (opened.reader, nullptr) << opened.problem;
+    const auto read = readWhole (*opened.reader);
+    EXPECT_FALSE (read.complete);
+    const auto original = vyrTestFiles::readAll (wav).audio;
+    ASSERT_EQ (read.audio.getNumSamples(), original.getNumSamples());
+    const int firstThird = kM4aFrames / 3, lastThird = kM4aFrames - firstThird;
+    float before = 0.0f, after = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < firstThird; ++i)
+            before = std::max (before, std::abs (read.audio.getSample (ch, i) - original.getSample (ch, i)));
+        after = std::max (after, read.audio.getMagnitude (ch, lastThird, kM4aFrames - lastThird));
+    }
+    EXPECT_EQ (before, 0.0f);
+    EXPECT_EQ (after, 0.0f);
 }

@@ -165,7 +165,7 @@ TEST (FileLoad, FailedLoadKeepsTheLoadedFileAndSaysWhy)
         { notAudio, "its content is not audio in a format this program reads." },
         { cut, "damaged or incomplete" },
         { folder, "is a folder" },
-        { aac, "M4A/MP4 audio, which this program does not decode" },
+        { aac, "it holds M4A/MP4 data that is damaged or in an encoding this program does not read." },
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 #include "Core/PluginProcessor.h"
 #include "Ui/Shell/PluginEditor.h"
 #include "Model/QuarnPresets.h"
+#include "Files/ContentFormat.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ VyrAudioProcessor::VyrAudioProcessor (VyrProduct productNumber)
     if (product == vyrProducts::signalUtility)
         utilEnabled = true;
 
-    formatManager.registerBasicFormats();
+    vyrAudioIo::registerSongFormats (formatManager);
 
     auto listen = [this] (const juce::String& id)
     {

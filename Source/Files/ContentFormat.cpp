@@ -1,4 +1,5 @@
 #include "Files/ContentFormat.h"
+#include "Files/FfmpegAudioFormat.h"
 
 #include <array>
 #include <cstring>
@@ -203,6 +204,7 @@ juce::AudioFormat* formatFor (juce::AudioFormatManager& manager, Content content
     {
         const bool reads = (content == Content::wav && isA<juce::WavAudioFormat> (format))
                            || (content == Content::aiff && isA<juce::AiffAudioFormat> (format))
+                           || (content == Content::mp4 && isA<VyrFfmpegAudioFormat> (format))
 #if JUCE_USE_FLAC
                            || (content == Content::flac && isA<juce::FlacAudioFormat> (format))
 #endif
@@ -220,6 +222,12 @@ juce::AudioFormat* formatFor (juce::AudioFormatManager& manager, Content content
 }
 }
 
+void registerSongFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerBasicFormats();
+    manager.registerFormat (new VyrFfmpegAudioFormat(), false);
+}
+
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file)
 {
     OpenedAudio out;
@@ -230,11 +238,6 @@ OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& 
         return out;
     }
     out.content = sniffContent (*in);
-    if (out.content == Content::mp4)
-    {
-        out.problem = "it holds M4A/MP4 audio, which this program does not decode (it reads WAV, AIFF, FLAC, Ogg Vorbis and MP3).";
-        return out;
-    }
     out.format = formatFor (manager, out.content);
     if (out.format == nullptr)
     {
@@ -243,6 +246,11 @@ OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& 
     }
     if (! in->setPosition (0))
         in = std::make_unique<juce::FileInputStream> (file);
+    if (auto* mp4 = dynamic_cast<VyrFfmpegAudioFormat*> (out.format))
+    {
+        out.reader.reset (mp4->createReaderFor (in.release(), true, out.problem));
+        return out;
+    }
     out.reader.reset (out.format->createReaderFor (in.release(), true));
     if (out.reader == nullptr)
         out.problem = juce::String ("it holds ") + contentName (out.content) + " data that is damaged or in an encoding this program does not read.";

@@ -16,7 +16,7 @@ enum class Content
     aiff, // FORM with AIFF or AIFC
     flac, // fLaC (also behind ID3 tags)
     ogg,  // OggS
-    mp4,  // an ISO media file (ftyp box): M4A/MP4, which this program writes but does not decode
+    mp4,  // an ISO media file (ftyp box): M4A/MP4, read through FFmpeg's libraries
     mp3   // ID3 tags and/or a run of consistent MPEG audio frame headers
 };
 
@@ -35,9 +35,15 @@ struct OpenedAudio
     // The manager's format that reads this content (null when none does): a second reader of the
     // same file comes from it without looking at the bytes again.
     juce::AudioFormat* format = nullptr;
-    // Why no reader was made, to follow "Couldn't read <name>: "; empty when `reader` is set.
+    // Why no reader was made, to follow "Couldn't read <name>: "; empty when `reader` is set. For
+    // M4A/MP4 it tells a file with no audio track, one whose media data was cut, and one in an
+    // encoding FFmpeg's libraries do not decode apart from a damaged one.
     juce::String problem;
 };
+
+// Registers the readers of songs in `manager`: the framework's basic formats and the M4A/MP4
+// reader (VyrFfmpegAudioFormat).
+void registerSongFormats (juce::AudioFormatManager& manager);
 
 // Opens `file` with the reader of `manager` that its content calls for. Message thread or any
 // thread that owns `manager`; reads the file's first bytes twice at most.

@@ -118,7 +118,7 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         return songItselfText (loadedName);
 
     juce::AudioFormatManager manager;
-    manager.registerBasicFormats();
+    registerSongFormats (manager);
     auto reader = openByContent (manager, loadedFile).reader;
     if (reader == nullptr)
         return "Couldn't decode " + loadedFile.getFileName() + " for export.";
