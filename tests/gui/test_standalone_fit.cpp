@@ -32,8 +32,8 @@ struct NoOutputDevice
     ~NoOutputDevice() { gAudioOutputProbe = nullptr; }
 };
 
-const juce::String kLongLoadError = "Couldn't read notaudio.m4a: it holds M4A/MP4 audio, which this program does not decode "
-                                    "(it reads WAV, AIFF, FLAC, Ogg Vorbis and MP3).";
+const juce::String kLongLoadError = "Couldn't read a-damaged-song.m4a: it holds M4A/MP4 data that is damaged or in an encoding "
+                                    "this program does not read.";
 
 juce::File shortWav (const juce::File& file)
 {
