@@ -90,6 +90,13 @@ private:
     bool positioned = false;
     // A sample the stream was found unable to deliver (it ran out or failed before it); -1: none.
     juce::int64 runsOutAt = -1;
+    // Where the media data ended cleanly a little before the container's length: the song's last
+    // samples read as silence rather than as a shortfall; -1: not seen.
+    juce::int64 silentFrom = -1;
+    // The end of the last frame decoded since the last seek (-1: none), and whether the demuxer
+    // has reached the end of the media data since then.
+    juce::int64 decodedEnd = -1;
+    bool dataEnded = false;
 };
 
 int FfmpegReader::readPacket (void* opaque, uint8_t* buffer, int size)
@@ -247,8 +254,11 @@ bool FfmpegReader::feedPacket()
 {
     for (;;)
     {
-        if (av_read_frame (container, packet) < 0)
+        if (const int status = av_read_frame (container, packet); status < 0)
+        {
+            dataEnded = status == AVERROR_EOF;
             return avcodec_send_packet (codec, nullptr) == 0; // the end: the decoder gives what it holds
+        }
         if (packet->stream_index != stream->index)
         {
             av_packet_unref (packet);
@@ -267,6 +277,7 @@ void FfmpegReader::placeFrame() noexcept
     frameStart = pts != AV_NOPTS_VALUE ? av_rescale_q (pts, stream->time_base, AVRational { 1, rate }) : nextSample;
     frameCount = frame->nb_samples;
     nextSample = frameStart + frameCount;
+    decodedEnd = nextSample;
 }
 
 bool FfmpegReader::decodeNext()
@@ -294,6 +305,8 @@ bool FfmpegReader::seekTo (juce::int64 fromSample)
 {
     frameCount = 0;
     positioned = false;
+    decodedEnd = -1;
+    dataEnded = false;
     if (! startDecoder())
         return false;
     // From the start, the first packet itself: the demuxer then has the decoder drop the encoder's
@@ -329,7 +342,13 @@ bool FfmpegReader::reach (juce::int64 sample)
     while (frameStart + frameCount <= sample)
         if (! decodeNext())
         {
-            runsOutAt = runsOutAt < 0 ? sample : std::min (runsOutAt, sample);
+            // A clean end within a codec frame of the container's length is the song's end (some
+            // encoders round the length they note up); anything else is a shortfall.
+            const juce::int64 slack = std::max (2048, stream->codecpar->frame_size);
+            if (dataEnded && decodedEnd >= 0 && decodedEnd <= sample && decodedEnd >= lengthInSamples - slack)
+                silentFrom = silentFrom < 0 ? decodedEnd : std::min (silentFrom, decodedEnd);
+            else
+                runsOutAt = runsOutAt < 0 ? sample : std::min (runsOutAt, sample);
             return false;
         }
     positioned = true;
@@ -390,8 +409,15 @@ bool FfmpegReader::readSamples (int* const* destChannels, int numDestChannels, i
     for (int done = 0; done < numSamples;)
     {
         const juce::int64 at = startSampleInFile + done;
+        if (silentFrom >= 0 && at >= silentFrom)
+        {
+            silence (done, numSamples - done);
+            break;
+        }
         if (! holds (at) && ! reach (at))
         {
+            if (silentFrom >= 0 && at >= silentFrom)
+                continue;
             // The stream ran out or failed before the length it announced.
             silence (done, numSamples - done);
             return false;
