@@ -36,8 +36,8 @@ struct OpenedAudio
     // same file comes from it without looking at the bytes again.
     juce::AudioFormat* format = nullptr;
     // Why no reader was made, to follow "Couldn't read <name>: "; empty when `reader` is set. For
-    // M4A/MP4 it tells a file with no audio track, one whose media data was cut, and one in an
-    // encoding FFmpeg's libraries do not decode apart from a damaged one.
+    // M4A/MP4 it tells apart a file with no audio track, one whose media data was cut, one in an
+    // encoding no decoder here takes and a damaged one.
     juce::String problem;
 };
 
