@@ -391,18 +391,19 @@ TEST (HardwareKnob, LoudnessSelectorPointsAtTheChosenStepInTheEditor)
     ASSERT_NE (editor.shell.mainView, nullptr);
     auto& knob = *editor.shell.mainView->lufsKnob;
     ASSERT_TRUE (knob.selector);
-    const auto c = editor.getLocalPoint (&knob, dialCentre (knob));
+    // The editor painted over the knob's area: the selector with whatever the view draws around it.
+    const auto area = editor.getLocalArea (&knob, knob.getLocalBounds());
+    const auto c = editor.getLocalPoint (&knob, dialCentre (knob)) - area.getPosition().toFloat();
     const float face = 0.93f * knob.faceRadius();
     juce::Image shot[5];
     for (int step = 0; step < 5; ++step)
     {
         setParam (*open.proc, "masterLufs", (float) step);
         ASSERT_TRUE (pumpUntil ([&] { return knob.slider.getValue() == (double) step; }));
-        shot[step] = render (editor);
-        savePng (shot[step].getClippedImage (editor.getLocalArea (&knob, knob.getLocalBounds())), "lufs-selector-step-" + juce::String (step));
-        savePng (render (knob, 3.0f), "lufs-selector-3x-step-" + juce::String (step));
+        shot[step] = editor.createComponentSnapshot (area, true, 1.0f);
+        savePng (shot[step], "lufs-selector-step-" + juce::String (step));
     }
-    savePng (shot[4], "lufs-selector-editor-at-minus-9");
+    savePng (render (knob, 3.0f), "lufs-selector-3x-at-minus-9");
     const float barHalf = 0.5f * std::max (0.054f * knob.faceRadius(), 2.45f) + 1.0f;
     const std::pair<int, int> pairs[] = { { 0, 4 }, { 1, 3 }, { 2, 0 }, { 3, 4 } };
     for (auto [a, b] : pairs)
