@@ -171,7 +171,7 @@ void MasteringStudioPanel::applyRecipe()
     writeSwitch (processor, "eq_enabled", 1.0f);
     writeSwitch (processor, "limiter_enabled", 1.0f);
     // The medium's ceiling is a true-peak ceiling: the limiter holds it between the samples too, as
-    // the delivery specs read it.
+    // delivery standards read it.
     writeInGesture (processor, "limiter_ceiling", medium.truePeak);
     writeInGesture (processor, "limiter_truePeak", 1.0f);
     // Quiet deliveries (film, below -20 LUFS) keep their dynamics: no compressor. Everything
