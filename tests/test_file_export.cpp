@@ -209,6 +209,58 @@ TEST (FileLoad, PlayRewindsOnlyAtTheEnd)
 
 namespace
 {
+// Loads a song short enough for the player's read-ahead to hold whole, waits (bounded) until it
+// does, plays it and runs the audio blocks of its length: the chain hears exactly the song.
+void loadAndPlayThrough (VyrAudioProcessor& p, const juce::File& song)
+{
+    p.loadAudioFile (song);
+    ASSERT_TRUE (p.fileLoaded) << p.loadError;
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (p.readerSource->getNextReadPosition() < p.readerSource->getTotalLength() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+    ASSERT_GE (p.readerSource->getNextReadPosition(), p.readerSource->getTotalLength());
+    p.playFile();
+    ASSERT_TRUE (p.transport.isPlaying());
+    juce::MidiBuffer midi;
+    for (juce::int64 done = 0; done < p.readerSource->getTotalLength(); done += 512)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        p.processBlock (block, midi);
+    }
+    p.transport.stop();
+}
+}
+
+// The limiter panel's loudness belongs to one song, as the Output page's does: a song that loads
+// restarts its integrated loudness, which then reads what a fresh start on that song reads.
+TEST (FileLoad, ASongThatLoadsRestartsTheLimitersLoudness)
+{
+    ScratchDir tmp;
+    // 1.3 s each, inside the read-ahead; the first loud, the second 20 dB quieter.
+    auto noise = [] (float level, int seed)
+    {
+        return [level, rng = juce::Random (seed)] (int, int) mutable { return level * (rng.nextFloat() * 2.0f - 1.0f); };
+    };
+    auto loud = tmp["loud.wav"], quiet = tmp["quiet.wav"];
+    vyrTestFiles::writeWav (loud, 48000.0, 2, 62400, noise (0.3f, 5));
+    vyrTestFiles::writeWav (quiet, 48000.0, 2, 62400, noise (0.03f, 6));
+
+    auto integrated = [] (VyrAudioProcessor& p) { return p.liveChain.limiter.meterBlock.lufsIntegrated.load(); };
+    auto fresh = standalone (0);
+    loadAndPlayThrough (*fresh, quiet);
+    const float alone = integrated (*fresh);
+    ASSERT_GT (alone, -60.0f);
+
+    auto p = standalone (0);
+    loadAndPlayThrough (*p, loud);
+    ASSERT_GT (integrated (*p), alone + 15.0f);
+    loadAndPlayThrough (*p, quiet);
+    EXPECT_NEAR (integrated (*p), alone, 0.1);
+}
+
+namespace
+{
 // The chain run offline over `file` as the export does: the file and its tail in 4096-frame
 // blocks at the file's rate, with the chain's latency run on and left out at the start.
 juce::AudioBuffer<float> offlineRender (const juce::File& file, juce::int64 tailFrames, int product = 15)
@@ -434,6 +486,8 @@ TEST_P (ExportRoundTrip, ReadsBackThroughIndependentDecoders)
     EXPECT_EQ (vyrTestFiles::probedTag (info2, c.f == Format::aiff ? "author" : "artist"), "Kaldun Trio") << name;
     if (c.f != Format::ogg)
         EXPECT_EQ (vyrTestFiles::probedTag (info2, "copyright"), "(c) 2026 Kaldun") << name;
+    if (c.f == Format::wav)
+        EXPECT_EQ (vyrTestFiles::probedTag (info2, "genre"), "Jazz") << "the RIFF genre, IGNR";
     if (c.f == Format::flac || c.f == Format::m4a || c.f == Format::mp4 || c.f == Format::mp3)
     {
         EXPECT_EQ (vyrTestFiles::probedTag (info2, "album"), "Quarn Sessions") << name;

@@ -8,6 +8,9 @@
 #include "Files/ResampleCopy.h"
 #include "Files/StreamWriter.h"
 
+#include <cstring>
+#include <map>
+
 using namespace vyrAudioIo;
 using vyrTestFiles::ScratchDir;
 
@@ -210,6 +213,80 @@ TEST (ExportTags, AiffTextChunksAppendedToTheForm)
     juce::MemoryOutputStream anno;
     appendAiffTextChunk (anno, "ANNO", "  ");
     EXPECT_EQ (anno.getDataSize(), 0u);
+}
+
+namespace
+{
+// The text entries of a WAV file's LIST/INFO chunk, read from its bytes: key, then the text up to
+// its terminating zero.
+std::map<juce::String, juce::String> wavInfoEntries (const juce::File& file)
+{
+    std::map<juce::String, juce::String> entries;
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    const auto* b = static_cast<const char*> (data.getData());
+    const size_t size = data.getSize();
+    for (size_t pos = 12; pos + 8 <= size;)
+    {
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (b + pos + 4);
+        if (std::memcmp (b + pos, "LIST", 4) == 0 && pos + 12 <= size && std::memcmp (b + pos + 8, "INFO", 4) == 0)
+            for (size_t sub = pos + 12; sub + 8 <= std::min (size, pos + 8 + length);)
+            {
+                const auto n = (size_t) juce::ByteOrder::littleEndianInt (b + sub + 4);
+                entries[juce::String (b + sub, 4)] = juce::String::fromUTF8 (b + sub + 8, (int) std::strlen (b + sub + 8));
+                sub += 8 + n + (n & 1);
+            }
+        if (std::memcmp (b + pos, "data", 4) == 0)
+            break;
+        pos += 8 + length + (length & 1);
+    }
+    return entries;
+}
+}
+
+// The genre reaches a WAV as the standard RIFF key IGNR, which common readers show, and as GENR
+// beside it; the rename in place leaves the audio as it was.
+TEST (ExportTags, WavGenreIsWrittenAsIgnrAndGenr)
+{
+    ScratchDir tmp;
+    for (const juce::String genre : { juce::String ("Jazz"), juce::String::fromUTF8 ("M\xc3\xbasica Ligera"), juce::String() })
+    {
+        SCOPED_TRACE (genre);
+        auto file = tmp["g.wav"];
+        file.deleteFile();
+        ExportTags t;
+        t.title = "Night Drive";
+        t.genre = genre;
+        t.comment = "(c) 2026 Kaldun";
+        WriterConfig cfg;
+        cfg.metadata = metadataFor (Format::wav, t);
+        juce::String error;
+        juce::AudioBuffer<float> b (2, 4410);
+        vyrTestSignals::fillSine (b, 0, 440.0, 44100.0, 0.3f);
+        vyrTestSignals::fillSine (b, 1, 440.0, 44100.0, 0.3f);
+        {
+            auto w = createWriter (file, Format::wav, cfg, error);
+            ASSERT_NE (w, nullptr) << error;
+            ASSERT_TRUE (w->write (b, b.getNumSamples()));
+            ASSERT_EQ (w->finish(), "");
+        }
+        const auto before = file.getSize();
+        ASSERT_EQ (applyContainerTags (file, Format::wav, t), "");
+        EXPECT_EQ (file.getSize(), before);
+
+        const auto info = wavInfoEntries (file);
+        EXPECT_EQ (info.count ("ISGN"), 0u);
+        EXPECT_EQ (info.count ("IGNR") ? info.at ("IGNR") : juce::String ("(none)"), genre.isEmpty() ? juce::String ("(none)") : genre);
+        EXPECT_EQ (info.count ("GENR") ? info.at ("GENR") : juce::String ("(none)"), genre.isEmpty() ? juce::String ("(none)") : genre);
+        EXPECT_EQ (info.count ("INAM") ? info.at ("INAM") : juce::String(), "Night Drive");
+        EXPECT_EQ (info.count ("ICMT") ? info.at ("ICMT") : juce::String(), "(c) 2026 Kaldun");
+
+        const auto back = vyrTestFiles::readAll (file);
+        ASSERT_EQ (back.audio.getNumSamples(), b.getNumSamples());
+        EXPECT_NEAR (back.audio.getSample (0, 1000), b.getSample (0, 1000), 1.0e-4f);
+        if (genre == "Jazz" && vyrTestFiles::haveProgram ("ffprobe"))
+            EXPECT_EQ (vyrTestFiles::probedTag (vyrTestFiles::probe (file), "genre"), "Jazz");
+    }
 }
 
 TEST (ExportTags, FlacCarriesOneVorbisCommentBlock)

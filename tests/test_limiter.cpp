@@ -614,6 +614,41 @@ TEST (VyrLimiterLoudness, ResetRestartsIntegratedAndRangeOnly)
     EXPECT_EQ (lim.meterBlock.maxGr.load(), 0.0f);
 }
 
+// A new programme (a song that loads) restarts every reading from what follows alone: after a loud
+// first programme the second one reads as on a limiter that never heard the first, integrated and
+// range alike, where a RESET I/LRA would still let the first programme's last 3 s into them.
+TEST (VyrLimiterLoudness, RestartReadsTheNewProgrammeAlone)
+{
+    const double sr = 48000;
+    const Buffer first = makeProgram (sr, 5.0, 11, 0.3f);
+    const Buffer second = makeProgram (sr, 5.0, 12, 0.03f);
+    auto fresh = [&] (bool restart, bool reset)
+    {
+        VyrLimiter lim;
+        lim.prepare (sr, 480);
+        plain (lim);
+        lim.ceiling = 0.0f;
+        if (restart || reset)
+        {
+            run (lim, first, 480);
+            EXPECT_GT (lim.meterBlock.lufsIntegrated.load(), -30.0f);
+            restart ? lim.restartLoudness() : lim.resetLoudness();
+            EXPECT_EQ (lim.meterBlock.lufsIntegrated.load(), -100.0f);
+            EXPECT_EQ (lim.meterBlock.lra.load(), 0.0f);
+        }
+        run (lim, second, 480);
+        return readingsOf (lim);
+    };
+    const Readings alone = fresh (false, false);
+    const Readings restarted = fresh (true, false);
+    ASSERT_GT (alone.range, 0.5f);
+    EXPECT_NEAR (restarted.integrated, alone.integrated, 0.01);
+    EXPECT_NEAR (restarted.range, alone.range, 0.01);
+    EXPECT_NEAR (restarted.shortTerm, alone.shortTerm, 0.01);
+    // The button's reset keeps the windows: the loud past reaches the range.
+    EXPECT_GT (fresh (false, true).range, alone.range + 3.0f);
+}
+
 TEST (VyrLimiterTruePeak, InterSamplePeaksOfTestSines)
 {
     const double sr = 48000;

@@ -282,6 +282,7 @@ void VyrLimiter::prepare (double newSampleRate, int maximumBlockSize)
     lastMomentary = lastShort = -100.0f;
     clearLoudnessHistories();
     loudnessResetPending = false;
+    loudnessRestartPending = false;
 
     for (auto& s : shapeError)
         std::fill (std::begin (s), std::end (s), 0.0f);
@@ -1097,6 +1098,8 @@ void VyrLimiter::measureLoudness (const float* left, const float* right, int n) 
     // its own sample, so the readings do not depend on the block size. A mono block's missing right
     // channel equals the left.
     const float* r = right != nullptr ? right : left;
+    if (loudnessRestartPending.exchange (false))
+        restartLoudnessNow();
     sampleEnergyValid = n <= (int) sampleEnergy.size();
     double* energy = sampleEnergyValid ? sampleEnergy.data() : nullptr;
     for (int i = 0; i < n;)
@@ -1348,6 +1351,33 @@ void VyrLimiter::clearLoudnessHistories() noexcept
 void VyrLimiter::resetLoudness() noexcept
 {
     loudnessResetPending = true;
+    meterBlock.lufsMomentary.store (-100.0f, std::memory_order_release);
+    meterBlock.lufsShort.store (-100.0f, std::memory_order_release);
+    meterBlock.lufsIntegrated.store (-100.0f, std::memory_order_release);
+    meterBlock.lra.store (0.0f, std::memory_order_release);
+}
+
+void VyrLimiter::restartLoudness() noexcept
+{
+    // The reset first: once the audio thread serves the restart, no reset from before it is left.
+    resetLoudness();
+    loudnessRestartPending = true;
+}
+
+void VyrLimiter::restartLoudnessNow() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        kShelf[c].reset();
+        kHighPass[c].reset();
+    }
+    for (auto& e : sliceEnergy)
+        e = 0.0;
+    sliceWrite = slicesSeen = sliceCount = 0;
+    sliceSum = 0.0;
+    lastMomentary = lastShort = -100.0f;
+    clearLoudnessHistories();
+    loudnessResetPending = false;
     meterBlock.lufsMomentary.store (-100.0f, std::memory_order_release);
     meterBlock.lufsShort.store (-100.0f, std::memory_order_release);
     meterBlock.lufsIntegrated.store (-100.0f, std::memory_order_release);

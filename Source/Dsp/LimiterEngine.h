@@ -73,6 +73,8 @@ public:
     // The integrated-loudness and loudness-range histories belong to the audio thread; a reset from
     // the message thread is a request it serves before the next 100 ms slice counts.
     std::atomic<bool> loudnessResetPending { false };
+    // A new programme asked from the message thread: served at the start of the next measured block.
+    std::atomic<bool> loudnessRestartPending { false };
 
     //==============================================================================================
     VyrLimiter();
@@ -93,6 +95,10 @@ public:
 
     // Message thread: restarts integrated loudness and loudness range (the readouts show it at once).
     void resetLoudness() noexcept;
+    // Message thread: a new programme (a song that loads) - the readings start afresh from what
+    // follows alone, as on a limiter just prepared: the momentary and short-term windows and the
+    // K-weighting forget the old programme too, so none of it leaks into the new one's readings.
+    void restartLoudness() noexcept;
     // Message thread: clears the MAX readouts.
     void resetMaxima() noexcept;
 
@@ -190,6 +196,7 @@ private:
     void flushHold() noexcept;
     float currentHold() const noexcept;
     void closeLoudnessSlice() noexcept;
+    void restartLoudnessNow() noexcept;
     void refreshGatedReadings() noexcept;
     void clearLoudnessHistories() noexcept;
     void publishPeaks (float inL, float inR, float outL, float outR) noexcept;

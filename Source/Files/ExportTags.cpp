@@ -3,6 +3,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 
+#include <cstring>
+
 namespace vyrAudioIo
 {
 namespace
@@ -22,6 +24,10 @@ struct Trimmed
     {
     }
 };
+
+// An INFO key the framework's WAV writer takes and ours leaves free, carrying the genre until it
+// is renamed to IGNR in the finished file (same length, so nothing moves).
+constexpr const char* kWavGenreCarrier = "ISGN";
 
 void put (juce::StringPairArray& pairs, const juce::String& key, const juce::String& value)
 {
@@ -74,6 +80,9 @@ juce::StringPairArray metadataFor (Format format, const ExportTags& tags)
             put (m, "IPRT", t.track);
             put (m, "ICRD", t.year);
             put (m, "GENR", t.genre);
+            // IGNR, the genre most readers show, is no key the framework's writer takes: the genre
+            // rides in the INFO list as ISGN, which applyContainerTags renames in place.
+            put (m, kWavGenreCarrier, t.genre);
             put (m, "ICOP", t.comment);
             put (m, "ICMT", t.comment);
             put (m, "international standard recording code", t.isrc.toUpperCase());
@@ -261,10 +270,66 @@ juce::String writeTagLibTags (const juce::File& file, Format format, const Expor
     return {};
 }
 
+namespace
+{
+// Renames the genre the WAV writer carried as ISGN to IGNR in the file's INFO list, in place.
+juce::String renameWavGenre (const juce::File& file)
+{
+    // The chunks before the audio: the writer puts its INFO list there. Read chunk by chunk, so a
+    // master of any length costs a few small reads.
+    juce::int64 at = -1;
+    {
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return {};
+        char riff[4];
+        if (in.read (riff, 4) != 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
+            return {};
+        const juce::int64 length = in.getTotalLength();
+        juce::int64 pos = 12;
+        for (int guard = 0; guard < 64 && at < 0 && pos + 8 <= length; ++guard)
+        {
+            char id[4];
+            in.setPosition (pos);
+            if (in.read (id, 4) != 4 || std::memcmp (id, "data", 4) == 0)
+                break;
+            const juce::int64 size = (juce::int64) (juce::uint32) in.readInt();
+            const juce::int64 end = std::min (length, pos + 8 + size);
+            char type[4];
+            if (std::memcmp (id, "LIST", 4) == 0 && in.read (type, 4) == 4 && std::memcmp (type, "INFO", 4) == 0)
+                for (juce::int64 sub = pos + 12; sub + 8 <= end;)
+                {
+                    in.setPosition (sub);
+                    char key[4];
+                    if (in.read (key, 4) != 4)
+                        break;
+                    const juce::int64 subSize = (juce::int64) (juce::uint32) in.readInt();
+                    if (std::memcmp (key, kWavGenreCarrier, 4) == 0)
+                    {
+                        at = sub;
+                        break;
+                    }
+                    sub += 8 + subSize + (subSize & 1);
+                }
+            pos += 8 + size + (size & 1);
+        }
+    }
+    if (at < 0)
+        return {};
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.setPosition (at) || ! out.write ("IGNR", 4))
+        return "Couldn't write WAV tags.";
+    out.flush();
+    return out.getStatus().wasOk() ? juce::String() : juce::String ("Couldn't write WAV tags.");
+}
+}
+
 juce::String applyContainerTags (const juce::File& file, Format format, const ExportTags& tags)
 {
     switch (format)
     {
+        case Format::wav:
+            return tags.genre.trim().isEmpty() ? juce::String() : renameWavGenre (file);
         case Format::flac:
             return writeFlacVorbisComments (file, tags);
         case Format::aiff:

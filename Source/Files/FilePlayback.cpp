@@ -69,6 +69,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     readerSource.reset();
     // The output's loudness readings belong to one song: the new one starts them afresh.
     resetLoudness();
+    liveChain.limiter.restartLoudness();
 
     overviewMin = std::move (summary.overviewMin);
     overviewMax = std::move (summary.overviewMax);

@@ -1,6 +1,9 @@
 #include "GuiTestUtil.h"
+#include "OpenEditor.h"
 #include "Ui/Controls/HardwareKnob.h"
 #include "Ui/Foundation/VyrPainting.h"
+#include "Ui/MainView/BasicMasteringView.h"
+#include "Ui/Shell/AppShell.h"
 
 using namespace vyrGui;
 using vyrTest::setParam;
@@ -25,6 +28,50 @@ int accentPixels (const juce::Image& img, juce::Rectangle<int> area)
 }
 
 juce::Point<float> dialCentre (const HardwareKnob& k) { return k.slider.getBounds().toFloat().getCentre(); }
+
+// A selector painted at two steps: inside its face (radius `face` around `c`) the two pictures differ
+// only where a pointer lies - on the ray of step a's angle in one and of step b's in the other - and
+// along both rays from `from` to `to` they do differ. Angles in degrees from 12 o'clock, clockwise.
+void expectPointersAt (const juce::Image& a, const juce::Image& b, juce::Point<float> c, float face, float from, float to,
+                       float angleA, float angleB, float halfWidth)
+{
+    auto differs = [&] (int x, int y) { return colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 24; };
+    auto offRay = [&] (juce::Point<float> p, float degrees)
+    {
+        const float t = juce::degreesToRadians (degrees);
+        const juce::Point<float> dir (std::sin (t), -std::cos (t));
+        const auto v = p - c;
+        const float along = v.x * dir.x + v.y * dir.y;
+        return along < 0.0f ? v.getDistanceFromOrigin() : std::abs (v.x * dir.y - v.y * dir.x);
+    };
+    int stray = 0, changed = 0;
+    for (int y = (int) (c.y - face); y <= (int) (c.y + face) + 1; ++y)
+        for (int x = (int) (c.x - face); x <= (int) (c.x + face) + 1; ++x)
+        {
+            const juce::Point<float> p ((float) x + 0.5f, (float) y + 0.5f);
+            if (p.getDistanceFrom (c) > face - 1.5f || ! differs (x, y))
+                continue;
+            ++changed;
+            stray += std::min (offRay (p, angleA), offRay (p, angleB)) > halfWidth + 2.0f ? 1 : 0;
+        }
+    EXPECT_GT (changed, 0) << "the two steps paint the same face";
+    EXPECT_EQ (stray, 0) << "of " << changed << " changed pixels, off both pointers' rays";
+    // Along each ray, some pixel across the pointer's width differs at every radius it spans.
+    for (float angle : { angleA, angleB })
+    {
+        const float t = juce::degreesToRadians (angle);
+        int hits = 0, points = 0;
+        for (float r = from + 2.0f; r <= to - 2.0f; r += 1.0f, ++points)
+        {
+            bool hit = false;
+            for (float across = -halfWidth; across <= halfWidth && ! hit; across += 0.5f)
+                hit = differs ((int) std::floor (c.x + r * std::sin (t) + across * std::cos (t)),
+                               (int) std::floor (c.y - r * std::cos (t) + across * std::sin (t)));
+            hits += hit ? 1 : 0;
+        }
+        EXPECT_GE (hits * 10, points * 9) << "pointer at " << angle << " degrees: " << hits << " of " << points;
+    }
+}
 }
 
 TEST (HardwareKnob, ValueTextsByUnit)
@@ -331,6 +378,65 @@ TEST (HardwareKnob, CurrentStepLabelIsHighlighted)
         const juce::Rectangle<int> box ((int) (c.x + r * std::sin (a)) - 14, (int) (c.y - r * std::cos (a)) - 7, 28, 14);
         EXPECT_EQ (accentPixels (img, box) > 0, i == 3) << "label " << i;
     }
+}
+
+// The edition's loudness selector, in the real editor, turns its pointer to the chosen step:
+// A = 270 p - 135 degrees, p the step's share of the range (-135, -67.5, 0, 67.5 and 135 degrees for
+// the five targets), the pointer a bar from a third of the face to its edge.
+TEST (HardwareKnob, LoudnessSelectorPointsAtTheChosenStepInTheEditor)
+{
+    OpenEditor open (15);
+    ASSERT_NE (open.editor, nullptr);
+    auto& editor = *open.editor;
+    ASSERT_NE (editor.shell.mainView, nullptr);
+    auto& knob = *editor.shell.mainView->lufsKnob;
+    ASSERT_TRUE (knob.selector);
+    // The editor painted over the knob's area: the selector with whatever the view draws around it.
+    const auto area = editor.getLocalArea (&knob, knob.getLocalBounds());
+    const auto c = editor.getLocalPoint (&knob, dialCentre (knob)) - area.getPosition().toFloat();
+    const float face = 0.93f * knob.faceRadius();
+    juce::Image shot[5];
+    for (int step = 0; step < 5; ++step)
+    {
+        setParam (*open.proc, "masterLufs", (float) step);
+        ASSERT_TRUE (pumpUntil ([&] { return knob.slider.getValue() == (double) step; }));
+        shot[step] = editor.createComponentSnapshot (area, true, 1.0f);
+        savePng (shot[step], "lufs-selector-step-" + juce::String (step));
+    }
+    savePng (render (knob, 3.0f), "lufs-selector-3x-at-minus-9");
+    const float barHalf = 0.5f * std::max (0.054f * knob.faceRadius(), 2.45f) + 1.0f;
+    const std::pair<int, int> pairs[] = { { 0, 4 }, { 1, 3 }, { 2, 0 }, { 3, 4 } };
+    for (auto [a, b] : pairs)
+    {
+        SCOPED_TRACE (juce::String (a) + " against " + juce::String (b));
+        expectPointersAt (shot[a], shot[b], c, face, face / 3.0f, 0.97f * face, 270.0f * a / 4.0f - 135.0f, 270.0f * b / 4.0f - 135.0f,
+                          barHalf);
+    }
+}
+
+// A small selector (the FX chain page's) points too: its pointer is a dark line from 0.55 to 0.88
+// of the face's radius.
+TEST (HardwareKnob, SmallSelectorPointsAtTheChosenStep)
+{
+    HardwareKnob knob ("Mode", {}, red, 70);
+    knob.selector = true;
+    knob.stepLabels = { "A", "B", "C" };
+    knob.slider.setRange (0.0, 2.0, 1.0);
+    knob.setBounds (0, 0, 110, 130);
+    const auto c = dialCentre (knob);
+    const float F = knob.faceRadius();
+    juce::Image shot[3];
+    for (int step = 0; step < 3; ++step)
+    {
+        knob.slider.setValue (step, juce::sendNotificationSync);
+        shot[step] = render (knob, 2.0f);
+    }
+    savePng (shot[0], "small-selector-step-0");
+    const float half = 0.5f * std::max (0.058f * F, 2.6f);
+    const std::pair<int, int> pairs[] = { { 0, 2 }, { 1, 0 } };
+    for (auto [a, b] : pairs)
+        expectPointersAt (shot[a], shot[b], c * 2.0f, 2.0f * (F - 1.5f), 2.0f * 0.55f * F, 2.0f * 0.88f * F, 135.0f * a - 135.0f,
+                          135.0f * b - 135.0f, 2.0f * half);
 }
 
 TEST (HardwareKnob, TinyAndOddSizesPaint)

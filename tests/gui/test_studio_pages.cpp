@@ -4,6 +4,7 @@
 #include "GuiTestUtil.h"
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
+#include "TruePeakReading.h"
 #include "Assistant/MasteredModel.h"
 #include "Assistant/Measurements.h"
 #include "Model/QuarnPresets.h"
@@ -384,16 +385,64 @@ TEST (StudioPage, EveryMediumsRecipeWritesItsChain)
         desk.click (f.page.mediumChips[m].getBounds().getCentre().toFloat());
         if (auto* ratio = p.apvts.getParameter ("compressor_ratio"))
             ratio->setValueNotifyingHost (ratio->convertTo0to1 (9.0f));
+        if (auto* truePeak = p.apvts.getParameter ("limiter_truePeak"))
+            truePeak->setValueNotifyingHost (0.0f);
         desk.click (f.page.recipeButton.getBounds().getCentre().toFloat());
         EXPECT_EQ (paramValue (p, "eq_enabled") > 0.5f, true);
         EXPECT_EQ (paramValue (p, "limiter_enabled") > 0.5f, true);
+        // The medium's ceiling is a true-peak ceiling.
         EXPECT_NEAR (paramValue (p, "limiter_ceiling"), vyrQuarn::kMasterMediums[m].truePeak, 0.051f) << m;
+        EXPECT_EQ (paramValue (p, "limiter_truePeak") > 0.5f, true) << m;
         EXPECT_EQ (paramValue (p, "compressor_enabled") > 0.5f, expect[m].comp) << m;
         EXPECT_NEAR (paramValue (p, "compressor_ratio"), expect[m].comp ? expect[m].ratio : 9.0f, 0.051f) << m;
         EXPECT_EQ (f.page.status, juce::String::fromUTF8 ("Recipe applied to the signal chain \xe2\x80\x94 preview it in real time below."));
     }
     EXPECT_GT (gestures.begins ("limiter_ceiling"), 0);
+    EXPECT_EQ (gestures.begins ("limiter_truePeak"), 8);
+    EXPECT_EQ (gestures.ends ("limiter_truePeak"), 8);
     EXPECT_EQ (gestures.begins ("limiter_enabled"), 0);
+}
+
+// Cinematic promises a true peak at or under -2 dBFS. A sine at a quarter of the rate with its
+// samples 45 degrees off its crests stands 3 dB over every sample: driven 6 dB over full scale
+// through the full chain after the recipe, the master's true peak (8x oversampled, BS.1770 style)
+// stays under the ceiling, where holding the samples alone would leave it near +1 dBTP.
+TEST (StudioPage, CinematicRecipeHoldsItsCeilingAsATruePeak)
+{
+    StudioFixture f;
+    Desk desk (f.page);
+    auto& p = *f.proc;
+    const double sr = 48000.0;
+    const int block = 512;
+    vyrTest::prepare (p, sr, block);
+    desk.click (f.page.mediumChips[0].getBounds().getCentre().toFloat());
+    ASSERT_EQ (p.mediumIndex.load(), 0);
+    desk.click (f.page.recipeButton.getBounds().getCentre().toFloat());
+    const float ceiling = vyrQuarn::kMasterMediums[0].truePeak;
+    ASSERT_FLOAT_EQ (ceiling, -2.0f);
+
+    const int total = (int) sr; // one second
+    juce::AudioBuffer<float> out (2, total);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < total; start += block)
+    {
+        const int n = std::min (block, total - start);
+        juce::AudioBuffer<float> io (2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                io.setSample (ch, i, 2.0f * (float) std::sin (juce::MathConstants<double>::halfPi * (start + i) + 0.25 * juce::MathConstants<double>::pi));
+        p.processBlock (io, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, io, ch, 0, n);
+    }
+    // From 0.25 s: the ceiling glides from its old setting over its first 32 ms, and the chain's
+    // latency passes.
+    const int from = (int) (0.25 * sr);
+    const double samplePeak = vyrTest::truePeakDb (out, 1, 1, 1.0, from);
+    const double truePeak = vyrTest::truePeakDb (out, 8, 32, 8.0, from, 0.0f);
+    EXPECT_GT (samplePeak, ceiling - 4.5) << "it limits, it does not mute";
+    EXPECT_GT (truePeak - samplePeak, 2.5) << "the signal's true peak stands over its samples";
+    EXPECT_LE (truePeak, ceiling + 0.05);
 }
 
 TEST (StudioPage, ExportStatusesAndTheOverwriteRule)

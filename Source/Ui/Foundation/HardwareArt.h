@@ -89,7 +89,9 @@ public:
     static TapeDeckGeom tapeDeckGeom (juce::Rectangle<float> area) noexcept;
     // The VU needle's position for an RMS level in dBFS: 0 VU at -18 dBFS, the scale -20..+3 VU.
     static float tapeVuPosition (float rmsDb) noexcept;
-    // `shadow` (optional) keeps the disc's blurred shadow between paints.
+    // A selector's spun-metal face of `radius` (`milled`: the large face), its rim and its pointer at
+    // `pointerAngleDegrees` from 12 o'clock, clockwise. `shadow` (optional) keeps the disc's blurred
+    // shadow between paints.
     static void paintSpunAluminum (juce::Graphics& g, juce::Point<float> centre, float radius, float pointerAngleDegrees,
                                    bool milled, VyrCachedShadow* shadow = nullptr);
     static void paintTcPanel (juce::Graphics& g, juce::Rectangle<float> unit);
@@ -168,6 +170,13 @@ private:
     const juce::Image& glowKernel();
     const juce::Image& grainTile();
     const juce::Image& millFace();
+
+    // The steps of paintSpunAluminum: the small and the large (milled) face, and their pointers.
+    static void paintSmallSpunFace (juce::Graphics&, const juce::Image& photo, juce::Point<float> centre, float radius);
+    static void paintMilledFace (juce::Graphics&, HardwareArt&, juce::Point<float> centre, float radius, float faceRadius,
+                                 float pointerAngleDegrees);
+    static void paintSmallPointer (juce::Graphics&, juce::Point<float> centre, float radius, float angleDegrees);
+    static void paintMilledPointer (juce::Graphics&, juce::Point<float> centre, float radius, float faceRadius, float angleDegrees);
 
     struct ScaledCopy
     {

@@ -31,6 +31,13 @@ void paintTubeBloom (Graphics& g, HardwareArt& art, const juce::Image& kernel, f
                           colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)).getFloatAlpha(), colour.withAlpha (1.0f));
 }
 
+// The point at a radius and an angle in degrees from 12 o'clock, clockwise.
+juce::Point<float> spunPolar (juce::Point<float> c, float radius, float degrees)
+{
+    const float a = juce::degreesToRadians (degrees);
+    return { c.x + radius * std::sin (a), c.y - radius * std::cos (a) };
+}
+
 void fillDisc (Graphics& g, juce::Point<float> c, float r) { g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r); }
 void drawCircle (Graphics& g, juce::Point<float> c, float r, float thickness) { g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, thickness); }
 
@@ -480,31 +487,49 @@ void HardwareArt::paintSpunAluminum (juce::Graphics& g, juce::Point<float> c, fl
     g.reduceClipRegion (disc);
     g.setImageResamplingQuality (Graphics::highResamplingQuality);
 
-    if (! milled)
-    {
-        if (K.getWidth() > 16)
-            drawImageCentred (g, K, c, r / 356.0f);
-        else
-            proceduralFace (g, c, r);
-
-        const float Y = 0.53932583f * r;
-        ColourGradient cap (Colour (0xffc8ccd2), c.x, c.y - 0.55f * Y, Colour (0xff8a9098), c.x, c.y + 0.7f * Y, true);
-        cap.addColour (0.42, Colour (0xffb4b8be));
-        g.setGradientFill (cap);
-        fillDisc (g, c, Y);
-        g.setColour (white (0x1a));
-        fillDisc (g, c, r);
-        const float Z = 0.28f * r;
-        g.setGradientFill (ColourGradient (Colour (0xff2a2e34), c.x, c.y - 0.3f * Z, Colour (0xff101216), c.x, c.y + 0.5f * Z, true));
-        fillDisc (g, c, Z);
-        g.setColour (black (0x94));
-        drawCircle (g, c, Z, juce::jmax (0.018f * r, 1.0f));
-        g.setColour (white (0x14));
-        g.drawEllipse (c.x - Z + 1.0f, c.y - Z + 1.0f, 2.0f * Z - 2.0f, 2.0f * Z - 2.0f, 0.7f);
-        return;
-    }
-
     const float rr = 0.93f * r;
+    if (milled)
+        paintMilledFace (g, *art, c, r, rr, pointerAngle);
+    else
+        paintSmallSpunFace (g, K, c, r);
+
+    // Rim, then the pointer at the selector's angle.
+    g.setColour (black (0x80));
+    drawCircle (g, c, r, juce::jmax (0.022f * r, 1.05f));
+    g.setColour (white (0x38));
+    drawCircle (g, c, r - 1.1f, r < 40.0f ? 0.85f : 1.05f);
+    if (milled)
+        paintMilledPointer (g, c, r, rr, pointerAngle);
+    else
+        paintSmallPointer (g, c, r, pointerAngle);
+}
+
+void HardwareArt::paintSmallSpunFace (juce::Graphics& g, const juce::Image& K, juce::Point<float> c, float r)
+{
+    if (K.getWidth() > 16)
+        drawImageCentred (g, K, c, r / 356.0f);
+    else
+        proceduralFace (g, c, r);
+
+    const float Y = 0.53932583f * r;
+    ColourGradient cap (Colour (0xffc8ccd2), c.x, c.y - 0.55f * Y, Colour (0xff8a9098), c.x, c.y + 0.7f * Y, true);
+    cap.addColour (0.42, Colour (0xffb4b8be));
+    g.setGradientFill (cap);
+    fillDisc (g, c, Y);
+    g.setColour (white (0x1a));
+    fillDisc (g, c, r);
+    const float Z = 0.28f * r;
+    g.setGradientFill (ColourGradient (Colour (0xff2a2e34), c.x, c.y - 0.3f * Z, Colour (0xff101216), c.x, c.y + 0.5f * Z, true));
+    fillDisc (g, c, Z);
+    g.setColour (black (0x94));
+    drawCircle (g, c, Z, juce::jmax (0.018f * r, 1.0f));
+    g.setColour (white (0x14));
+    g.drawEllipse (c.x - Z + 1.0f, c.y - Z + 1.0f, 2.0f * Z - 2.0f, 2.0f * Z - 2.0f, 0.7f);
+}
+
+void HardwareArt::paintMilledFace (juce::Graphics& g, HardwareArt& art, juce::Point<float> c, float r, float rr, float pointerAngle)
+{
+    const auto& K = art.effectKnob;
     {
         Graphics::ScopedSaveState inner (g);
         juce::Path innerDisc;
@@ -512,7 +537,7 @@ void HardwareArt::paintSpunAluminum (juce::Graphics& g, juce::Point<float> c, fl
         g.reduceClipRegion (innerDisc);
         if (K.getWidth() >= 32)
         {
-            const auto& face = art->millFace();
+            const auto& face = art.millFace();
             drawImageCentred (g, face, c, rr / ((float) face.getWidth() / 2.0f));
         }
         else if (K.getWidth() > 16)
@@ -530,6 +555,8 @@ void HardwareArt::paintSpunAluminum (juce::Graphics& g, juce::Point<float> c, fl
     }
     if (K.getWidth() > 16)
     {
+        // The knurled ring turns at half the pointer's rate.
+        Graphics::ScopedSaveState ringState (g);
         juce::Path ring;
         ring.addEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
         ring.addEllipse (c.x - rr, c.y - rr, 2.0f * rr, 2.0f * rr);
@@ -538,6 +565,47 @@ void HardwareArt::paintSpunAluminum (juce::Graphics& g, juce::Point<float> c, fl
         g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (pointerAngle * 0.5f), c.x, c.y));
         drawImageCentred (g, K, c, r / 426.0f);
     }
+}
+
+void HardwareArt::paintSmallPointer (juce::Graphics& g, juce::Point<float> c, float r, float angle)
+{
+    const juce::Line<float> line (spunPolar (c, 0.55f * r, angle), spunPolar (c, 0.88f * r, angle));
+    g.setColour (black (0x8c));
+    g.drawLine (line, juce::jmax (0.058f * r, 2.6f));
+    g.setColour (Colour (0xff14161a));
+    g.drawLine (line, juce::jmax (0.032f * r, 1.35f));
+}
+
+void HardwareArt::paintMilledPointer (juce::Graphics& g, juce::Point<float> c, float r, float rr, float angle)
+{
+    Graphics::ScopedSaveState save (g);
+    juce::Path innerDisc;
+    innerDisc.addEllipse (c.x - rr, c.y - rr, 2.0f * rr, 2.0f * rr);
+    g.reduceClipRegion (innerDisc);
+
+    // The bar, drawn at 12 o'clock and turned about the centre.
+    const float w = juce::jmax (0.054f * r, 2.45f);
+    const float inner = rr / 3.0f, outer = 0.97f * rr;
+    const auto turn = juce::AffineTransform::rotation (juce::degreesToRadians (angle), c.x, c.y);
+    juce::Path bar;
+    bar.addRectangle (c.x - 0.5f * w, c.y - outer, w, outer - inner);
+    bar.applyTransform (turn);
+
+    // Across the bar, from the side that faces the light (from the upper left) to the other.
+    const float a = juce::degreesToRadians (angle);
+    juce::Point<float> across (std::cos (a), std::sin (a));
+    if (across.x * -0.5f + across.y * -0.8660254f < 0.0f)
+        across = -across;
+    const auto foot = spunPolar (c, inner, angle);
+    ColourGradient metal (Colour (0xffe4ecf2), foot + across * (0.45f * w), Colour (0xff97a1ab), foot - across * (0.45f * w), false);
+    metal.addColour (0.4, Colour (0xffc5ced6));
+
+    g.setColour (Colour (0xff7a848e));
+    g.strokePath (bar, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setGradientFill (metal);
+    g.fillPath (bar);
+    g.setColour (Colour (0xffd2dce6));
+    g.drawLine (juce::Line<float> (foot, spunPolar (c, outer, angle)), juce::jmax (0.26f * w, 0.65f));
 }
 
 //==============================================================================

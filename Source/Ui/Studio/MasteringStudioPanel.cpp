@@ -170,7 +170,10 @@ void MasteringStudioPanel::applyRecipe()
     const float L = medium.lufs;
     writeSwitch (processor, "eq_enabled", 1.0f);
     writeSwitch (processor, "limiter_enabled", 1.0f);
+    // The medium's ceiling is a true-peak ceiling: the limiter holds it between the samples too, as
+    // delivery standards read it.
     writeInGesture (processor, "limiter_ceiling", medium.truePeak);
+    writeInGesture (processor, "limiter_truePeak", 1.0f);
     // Quiet deliveries (film, below -20 LUFS) keep their dynamics: no compressor. Everything
     // louder, Video included, gets it, harder from -11 LUFS up.
     writeSwitch (processor, "compressor_enabled", L > -20.0f ? 1.0f : 0.0f);
