@@ -12,12 +12,15 @@ struct FileSummary
 {
     static constexpr int kOverviewBins = 800;
     std::vector<float> overviewMin, overviewMax, envelopeMin, envelopeMax;
+    // False when the reader could not give every frame its header announced (the file is cut
+    // short or damaged); the pass stops there.
+    bool complete = true;
 };
 
 // Samples per envelope entry for a file of `length` frames.
 juce::int64 envelopeStride (juce::int64 length) noexcept;
 
 // Decodes the reader once from the start (8192-frame blocks) into the summaries of its mono
-// signal (the average of the first two channels).
+// signal (the average of the first two channels), up to the first read that fails.
 FileSummary summarise (juce::AudioFormatReader& reader);
 }

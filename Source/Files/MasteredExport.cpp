@@ -1,5 +1,6 @@
 // Offline render of the loaded file through the mastering path into an exported file.
 #include "Core/PluginProcessor.h"
+#include "Files/CheckedFlacReader.h"
 #include "Files/ContentFormat.h"
 #include "Files/ExportTags.h"
 #include "Files/ResampleCopy.h"
@@ -119,7 +120,8 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
 
     juce::AudioFormatManager manager;
     manager.registerBasicFormats();
-    auto reader = openByContent (manager, loadedFile).reader;
+    auto opened = openByContent (manager, loadedFile);
+    auto reader = opened.reader != nullptr ? wholeSongReader (opened, loadedFile) : nullptr;
     if (reader == nullptr)
         return "Couldn't decode " + loadedFile.getFileName() + " for export.";
 
@@ -178,6 +180,9 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     random.setSeedRandomly();
     const bool ditherRender = settings.dither && ! resample;
     bool ok = true;
+    // The song must give every frame as it was when loaded: one that changes or runs out under
+    // the render would leave silence or other audio in the master.
+    bool songFailed = false;
     {
         VyrExportSession session (*this, sourceRate);
 
@@ -197,7 +202,10 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
             const int fromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, length - pos);
             if (fromFile > 0)
             {
-                reader->read (&buffer, 0, fromFile, pos, true, true);
+                // A stat per block costs next to nothing beside the chain's work on it.
+                songFailed = ! reader->read (&buffer, 0, fromFile, pos, true, true) || stampOf (loadedFile) != loadedStamp;
+                if (songFailed)
+                    break;
                 if (mono)
                     buffer.copyFrom (1, 0, buffer, 0, 0, fromFile);
             }
@@ -212,11 +220,16 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
                 ok = writer->write (kept, n - skip);
             }
             pos += n;
+            if (exportBlockObserver)
+                exportBlockObserver (pos);
         }
     }
 
     juce::String text = named (writer->finish());
     writer.reset();
+    // Nothing is committed from a song that failed; the staged files go with this scope.
+    if (songFailed)
+        return checkLoadedFile() ? "Couldn't read " + loadedName + " to the end: the file is damaged or incomplete." : lostFileText;
 
     if (resample && ok && text.isEmpty())
     {
@@ -268,6 +281,9 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         return tagText;
     }
 
+    // The song read to its end was the song loaded, or the master is not what it seems.
+    if (! checkLoadedFile())
+        return lostFileText;
     // rename(2) replaces an existing destination in one step.
     if (std::rename (partial.getFile().getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
         return "Couldn't replace " + destination.getFileName() + ".";
