@@ -8,8 +8,8 @@
 #include <cstring>
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
-#include "Files/CheckedFlacReader.h"
 #include "Files/ContentFormat.h"
+#include "Files/WholeSongReader.h"
 #include "Ui/Foundation/VyrExportFlow.h"
 
 using vyrAudioIo::Content;
@@ -295,6 +295,19 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
     }
     EXPECT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << "the song kept is still the one exported";
 
+    // An MP3 without a length header is measured by its size, so bytes after its last frame make
+    // it seem longer than it is: it loads and exports all the same.
+    const auto wav = tmp["source.wav"], mp3 = tmp["guessed.mp3"];
+    vyrTestFiles::writeWav (wav, kRate, 2, 4 * kFrames, songSample);
+    int exitCode = -1;
+    vyrTestFiles::run ({ "lame", "--silent", "-t", "-b", "192", wav.getFullPathName(), mp3.getFullPathName() }, &exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_TRUE (mp3.appendData (juce::MemoryBlock (1000, true).getData(), 1000));
+    p->loadAudioFile (mp3);
+    EXPECT_EQ (p->loadError, "");
+    EXPECT_EQ (p->loadedFile, mp3);
+    EXPECT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "");
+
     // A whole FLAC reads through the checking reader exactly as through the framework's, from the
     // start and from anywhere in it.
     for (int bits : { 16, 24 })
@@ -387,6 +400,7 @@ TEST (MasteredExport, ASongThatChangesDuringTheRenderCommitsNothing)
         int rateChoice;
         bool existing;
         bool watchBlind; // the watch is made to miss the change: only the reader can tell
+        bool playing = false; // playback resumes after the render and meets the change first
     } cases[] = {
         { "WAV cut short, over an existing WAV", Content::wav, cut, Format::wav, 0, true, false },
         { "WAV rewritten in place, as a new AIFF", Content::wav, rewrite, Format::aiff, 0, false, false },
@@ -394,7 +408,7 @@ TEST (MasteredExport, ASongThatChangesDuringTheRenderCommitsNothing)
         { "FLAC cut short, as a new Ogg", Content::flac, cut, Format::ogg, 0, false, true },
         { "MP3 cut short, over an existing MP3", Content::mp3, cut, Format::mp3, 0, true, true },
         { "WAV cut short, resampled over an existing M4A", Content::wav, cut, Format::m4a, 2, true, false },
-        { "WAV deleted, resampled as a new MP4", Content::wav, remove, Format::mp4, 2, false, false },
+        { "WAV deleted, resampled as a new MP4, while playing", Content::wav, remove, Format::mp4, 2, false, false, true },
     };
     for (const auto& c : cases)
     {
@@ -408,6 +422,10 @@ TEST (MasteredExport, ASongThatChangesDuringTheRenderCommitsNothing)
         const juce::String yesterday ("the master the user made yesterday");
         if (c.existing)
             ASSERT_TRUE (dest.replaceWithText (yesterday));
+        // Stopping the player waits up to a second for an audio callback this test has not: one
+        // case plays.
+        if (c.playing)
+            p->playFile();
 
         bool changedOnce = false;
         p->exportBlockObserver = [&] (juce::int64 frames)
@@ -437,6 +455,7 @@ TEST (MasteredExport, ASongThatChangesDuringTheRenderCommitsNothing)
         EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << c.what << ": no partial master";
         EXPECT_EQ (p->fileLoaded, c.watchBlind) << c.what << ": the song is let go when the watch sees the change";
         EXPECT_FALSE (p->isSuspended()) << c.what;
+        EXPECT_FALSE (p->transport.isPlaying()) << c.what;
         EXPECT_EQ (p->hostSampleRate, 44100.0) << c.what;
         dest.deleteFile();
     }

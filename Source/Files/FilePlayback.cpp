@@ -1,8 +1,8 @@
 // Loading a song for the standalone player: summaries, the streaming player and section detection.
 #include "Core/PluginProcessor.h"
-#include "Files/CheckedFlacReader.h"
 #include "Files/ContentFormat.h"
 #include "Files/FileSummary.h"
+#include "Files/WholeSongReader.h"
 
 namespace
 {
@@ -64,7 +64,8 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         return;
     }
     const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
-    auto summaryReader = vyrAudioIo::wholeSongReader (opened, file);
+    auto song = vyrAudioIo::wholeSongReader (opened, file);
+    auto summaryReader = std::move (song.reader);
     const auto audioStart = opened.content == vyrAudioIo::Content::wav ? wavDataStart (file) : 0;
     if (isCutShort (file, *summaryReader, audioStart))
     {
@@ -86,7 +87,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
 
     // Every frame is decoded here: a decoder that runs out before the length its header announced
     // would otherwise play and master silence in place of the song.
-    auto summary = vyrAudioIo::summarise (*summaryReader);
+    auto summary = vyrAudioIo::summarise (*summaryReader, song.exactLength);
     summaryReader.reset();
     if (! summary.complete)
     {

@@ -13,7 +13,7 @@ struct FileSummary
     static constexpr int kOverviewBins = 800;
     std::vector<float> overviewMin, overviewMax, envelopeMin, envelopeMax;
     // False when the reader could not give every frame its header announced (the file is cut
-    // short or damaged); the pass stops there.
+    // short or damaged).
     bool complete = true;
 };
 
@@ -21,6 +21,7 @@ struct FileSummary
 juce::int64 envelopeStride (juce::int64 length) noexcept;
 
 // Decodes the reader once from the start (8192-frame blocks) into the summaries of its mono
-// signal (the average of the first two channels), up to the first read that fails.
-FileSummary summarise (juce::AudioFormatReader& reader);
+// signal (the average of the first two channels). With `exactLength` the pass stops at the first
+// read that fails; otherwise (a length that is only a guess) what a failed read misses is silence.
+FileSummary summarise (juce::AudioFormatReader& reader, bool exactLength = true);
 }

@@ -1,10 +1,10 @@
 // Offline render of the loaded file through the mastering path into an exported file.
 #include "Core/PluginProcessor.h"
-#include "Files/CheckedFlacReader.h"
 #include "Files/ContentFormat.h"
 #include "Files/ExportTags.h"
 #include "Files/ResampleCopy.h"
 #include "Files/StreamWriter.h"
+#include "Files/WholeSongReader.h"
 
 #include <cstdio>
 
@@ -121,7 +121,8 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     juce::AudioFormatManager manager;
     manager.registerBasicFormats();
     auto opened = openByContent (manager, loadedFile);
-    auto reader = opened.reader != nullptr ? wholeSongReader (opened, loadedFile) : nullptr;
+    auto song = opened.reader != nullptr ? wholeSongReader (opened, loadedFile) : WholeSong {};
+    auto reader = std::move (song.reader);
     if (reader == nullptr)
         return "Couldn't decode " + loadedFile.getFileName() + " for export.";
 
@@ -203,7 +204,8 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
             if (fromFile > 0)
             {
                 // A stat per block costs next to nothing beside the chain's work on it.
-                songFailed = ! reader->read (&buffer, 0, fromFile, pos, true, true) || stampOf (loadedFile) != loadedStamp;
+                const bool read = reader->read (&buffer, 0, fromFile, pos, true, true) || ! song.exactLength;
+                songFailed = ! read || stampOf (loadedFile) != loadedStamp;
                 if (songFailed)
                     break;
                 if (mono)
@@ -227,9 +229,13 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
 
     juce::String text = named (writer->finish());
     writer.reset();
-    // Nothing is committed from a song that failed; the staged files go with this scope.
+    // Nothing is committed from a song that failed; the staged files go with this scope. (Playback
+    // resumed after the render may already have let go of a changed song.)
     if (songFailed)
-        return checkLoadedFile() ? "Couldn't read " + loadedName + " to the end: the file is damaged or incomplete." : lostFileText;
+    {
+        checkLoadedFile();
+        return fileLoaded ? "Couldn't read " + loadedName + " to the end: the file is damaged or incomplete." : lostFileText;
+    }
 
     if (resample && ok && text.isEmpty())
     {
@@ -282,7 +288,8 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     }
 
     // The song read to its end was the song loaded, or the master is not what it seems.
-    if (! checkLoadedFile())
+    checkLoadedFile();
+    if (! fileLoaded)
         return lostFileText;
     // rename(2) replaces an existing destination in one step.
     if (std::rename (partial.getFile().getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
