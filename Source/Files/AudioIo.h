@@ -112,8 +112,7 @@ struct FileStamp
     juce::int64 size = 0, modifiedNs = 0, changedNs = 0, inode = 0, device = 0;
     bool operator== (const FileStamp& o) const noexcept
     {
-        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs && inode == o.inode
-               && device == o.device;
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs && inode == o.inode && device == o.device;
     }
     bool operator!= (const FileStamp& o) const noexcept { return ! (*this == o); }
 };

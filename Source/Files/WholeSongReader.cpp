@@ -16,12 +16,7 @@ public:
         : juce::AudioFormatReader (in, "FLAC file")
         , decoder (FLAC__stream_decoder_new())
     {
-        opened = decoder != nullptr
-                 && FLAC__stream_decoder_init_stream (decoder, readBytes, seekBytes, tellBytes, lengthBytes, atEnd, takeFrame, takeInfo,
-                                                      noteError, this)
-                        == FLAC__STREAM_DECODER_INIT_STATUS_OK
-                 && FLAC__stream_decoder_process_until_end_of_metadata (decoder) && lengthInSamples > 0 && numChannels > 0
-                 && sampleRate > 0.0;
+        opened = decoder != nullptr && FLAC__stream_decoder_init_stream (decoder, readBytes, seekBytes, tellBytes, lengthBytes, atEnd, takeFrame, takeInfo, noteError, this) == FLAC__STREAM_DECODER_INIT_STATUS_OK && FLAC__stream_decoder_process_until_end_of_metadata (decoder) && lengthInSamples > 0 && numChannels > 0 && sampleRate > 0.0;
     }
 
     ~CheckedFlacReader() override
