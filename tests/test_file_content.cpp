@@ -9,6 +9,7 @@
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
 #include "Files/ContentFormat.h"
+#include "Files/WholeSongReader.h"
 #include "Ui/Foundation/VyrExportFlow.h"
 
 using vyrAudioIo::Content;
@@ -330,6 +331,98 @@ TEST (FileContent, AFileWithNoAudioIsRefusedAndTheSongStays)
     EXPECT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << "the song kept is still the one exported";
 }
 
+// A song cut short or damaged is refused whatever its format, wherever its decoder would pass the
+// missing audio off as silence (or a header as no audio), and the loaded song stays as it was.
+TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("lame")) << "the LAME program makes the MP3 (scripts/deps.sh installs it)";
+    ScratchDir tmp;
+    const auto good = tmp["good.wav"];
+    auto p = withSongLoaded (good);
+    ASSERT_TRUE (p->fileLoaded);
+    const auto overview = p->overviewMax;
+    const auto envelope = p->envelopeMin;
+    const int revision = p->sectionRevision.load();
+
+    using Damage = std::function<void (juce::MemoryBlock&)>;
+    auto keep = [] (size_t bytes) -> Damage { return [bytes] (juce::MemoryBlock& m) { m.setSize (bytes); }; };
+    auto keepHalf = [] (juce::MemoryBlock& m) { m.setSize (m.getSize() / 2); };
+    auto dropLast = [] (size_t bytes) -> Damage { return [bytes] (juce::MemoryBlock& m) { m.setSize (m.getSize() - bytes); }; };
+    auto overwriteMiddle = [] (juce::MemoryBlock& m) { std::memset (static_cast<char*> (m.getData()) + m.getSize() / 2, 0x55, 64); };
+    auto badFmtSize = [] (juce::MemoryBlock& m)
+    {
+        auto* bytes = static_cast<char*> (m.getData());
+        const char tag[] = "fmt ";
+        auto* fmt = std::search (bytes, bytes + m.getSize() - 8, tag, tag + 4);
+        std::memcpy (fmt + 4, "\0\0\0\x40", 4); // a gigabyte, where 16 bytes follow
+    };
+    const struct
+    {
+        const char* what;
+        Content content;
+        Damage damage;
+    } cases[] = {
+        { "FLAC cut to its first 4 KiB", Content::flac, keep (4096) },
+        { "FLAC cut to half", Content::flac, keepHalf },
+        { "FLAC without its last 100 bytes", Content::flac, dropLast (100) },
+        { "FLAC with a damaged frame", Content::flac, overwriteMiddle },
+        { "MP3 cut to half", Content::mp3, keepHalf },
+        { "AIFF cut to half", Content::aiff, keepHalf },
+        { "WAV one frame short", Content::wav, dropLast (6) },
+        { "WAV whose fmt chunk has a damaged size", Content::wav, badFmtSize },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = tmp[juce::String ("damaged.") + juce::String (vyrAudioIo::contentName (c.content)).toLowerCase()];
+        ASSERT_TRUE (writeSong (c.content, file, 4 * kFrames)) << c.what;
+        juce::MemoryBlock bytes = bytesOf (file);
+        c.damage (bytes);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        p->loadAudioFile (file);
+        EXPECT_EQ (p->loadError, "Couldn't read " + file.getFileName() + ": the file is damaged or incomplete.") << c.what;
+        EXPECT_TRUE (p->fileLoaded) << c.what;
+        EXPECT_EQ (p->loadedFile, good) << c.what;
+        EXPECT_EQ (p->loadedName, "good.wav") << c.what;
+        EXPECT_EQ (p->overviewMax, overview) << c.what;
+        EXPECT_EQ (p->envelopeMin, envelope) << c.what;
+        EXPECT_EQ (p->sectionRevision.load(), revision) << c.what;
+    }
+    EXPECT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << "the song kept is still the one exported";
+
+    // An MP3 without a length header is measured by its size, so bytes after its last frame make
+    // it seem longer than it is: it loads and exports all the same.
+    const auto wav = tmp["source.wav"], mp3 = tmp["guessed.mp3"];
+    vyrTestFiles::writeWav (wav, kRate, 2, 4 * kFrames, songSample);
+    int exitCode = -1;
+    vyrTestFiles::run ({ "lame", "--silent", "-t", "-b", "192", wav.getFullPathName(), mp3.getFullPathName() }, &exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_TRUE (mp3.appendData (juce::MemoryBlock (1000, true).getData(), 1000));
+    p->loadAudioFile (mp3);
+    EXPECT_EQ (p->loadError, "");
+    EXPECT_EQ (p->loadedFile, mp3);
+    EXPECT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "");
+
+    // A whole FLAC reads through the checking reader exactly as through the framework's, from the
+    // start and from anywhere in it.
+    for (int bits : { 16, 24 })
+    {
+        const auto flac = tmp["whole.flac"];
+        juce::FlacAudioFormat format;
+        ASSERT_TRUE (vyrTestFiles::writeWith (format, flac, kRate, 2, kFrames, songSample, bits));
+        std::unique_ptr<juce::AudioFormatReader> plain (format.createReaderFor (new juce::FileInputStream (flac), true));
+        auto checked = vyrAudioIo::openCheckedFlacReader (std::make_unique<juce::FileInputStream> (flac));
+        ASSERT_TRUE (plain != nullptr && checked != nullptr);
+        ASSERT_EQ (checked->lengthInSamples, plain->lengthInSamples);
+        for (int from : { 0, 10007, kFrames - 300 })
+        {
+            juce::AudioBuffer<float> a (2, kFrames - from), b (2, kFrames - from);
+            ASSERT_TRUE (plain->read (&a, 0, a.getNumSamples(), from, true, true));
+            ASSERT_TRUE (checked->read (&b, 0, b.getNumSamples(), from, true, true)) << bits << " bits from " << from;
+            EXPECT_EQ (largestDifference (a, b), 0.0f) << bits << " bits from " << from;
+        }
+    }
+}
+
 TEST (MasteredExport, NeverReplacesTheSongItMasters)
 {
     ScratchDir tmp;
@@ -340,6 +433,9 @@ TEST (MasteredExport, NeverReplacesTheSongItMasters)
     ASSERT_TRUE (tmp["sub"].createDirectory());
     ASSERT_TRUE (song.createSymbolicLink (tmp["link.wav"], true));
     ASSERT_EQ (::link (song.getFullPathName().toRawUTF8(), tmp["hard.wav"].getFullPathName().toRawUTF8()), 0);
+    // A new link changes the song's status, which the file watch takes for a change: load it again.
+    p->loadAudioFile (song);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
 
     const juce::String refusal ("song.wav is the song being mastered: choose another name.");
     const juce::File sameSong[] = { song, juce::File (tmp.dir.getFullPathName() + "/sub/../song.wav"), tmp["link.wav"], tmp["hard.wav"] };
@@ -540,4 +636,93 @@ TEST (FileContent, M4aFilesWithoutAudioOrWithDamageAreRefusedAndTheSongStays)
     }
     EXPECT_EQ (before, 0.0f);
     EXPECT_EQ (after, 0.0f);
+}
+
+// A song cut short, rewritten or deleted while the export reads it, in any format and on the way
+// through the staging file: the export fails with the reason, nothing is committed (a master
+// already there stays byte for byte, a new name stays absent), nothing staged stays behind, the
+// song is let go as the file watch lets it go, and the processor is as before.
+TEST (MasteredExport, ASongThatChangesDuringTheRenderCommitsNothing)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("lame")) << "the LAME program makes the MP3 (scripts/deps.sh installs it)";
+    ScratchDir tmp;
+    const auto cut = [] (const juce::File& f) { ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), f.getSize() / 3), 0); };
+    const auto rewrite = [&] (const juce::File& f)
+    {
+        const auto with = tmp["other.wav"];
+        vyrTestFiles::writeSine (with, kRate, 2, 4 * kFrames, 1000.0);
+        juce::MemoryBlock bytes = bytesOf (with);
+        juce::FileOutputStream out (f);
+        ASSERT_TRUE (out.setPosition (0));
+        out.write (bytes.getData(), std::min (bytes.getSize(), (size_t) f.getSize()));
+    };
+    const auto remove = [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); };
+    const struct
+    {
+        const char* what;
+        Content song;
+        std::function<void (const juce::File&)> change;
+        Format format;
+        int rateChoice;
+        bool existing;
+        bool watchBlind; // the watch is made to miss the change: only the reader can tell
+        bool playing = false; // playback resumes after the render and meets the change first
+    } cases[] = {
+        { "WAV cut short, over an existing WAV", Content::wav, cut, Format::wav, 0, true, false },
+        { "WAV rewritten in place, as a new AIFF", Content::wav, rewrite, Format::aiff, 0, false, false },
+        { "FLAC cut short, over an existing FLAC", Content::flac, cut, Format::flac, 0, true, false },
+        { "FLAC cut short, as a new Ogg", Content::flac, cut, Format::ogg, 0, false, true },
+        { "MP3 cut short, over an existing MP3", Content::mp3, cut, Format::mp3, 0, true, true },
+        { "WAV cut short, resampled over an existing M4A", Content::wav, cut, Format::m4a, 2, true, false },
+        { "WAV deleted, resampled as a new MP4, while playing", Content::wav, remove, Format::mp4, 2, false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto song = tmp[juce::String ("song.") + juce::String (vyrAudioIo::contentName (c.song)).toLowerCase()];
+        ASSERT_TRUE (writeSong (c.song, song, 4 * kFrames)) << c.what;
+        auto p = standalone();
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded) << c.what << ": " << p->loadError;
+        p->exportInfo.sampleRateChoice = c.rateChoice;
+        const auto dest = tmp[juce::String ("master.") + vyrAudioIo::specOf (c.format).extension];
+        const juce::String yesterday ("the master the user made yesterday");
+        if (c.existing)
+            ASSERT_TRUE (dest.replaceWithText (yesterday));
+        // Stopping the player waits up to a second for an audio callback this test has not: one
+        // case plays.
+        if (c.playing)
+            p->playFile();
+
+        bool changedOnce = false;
+        p->exportBlockObserver = [&] (juce::int64 frames)
+        {
+            if (changedOnce || frames < 8192)
+                return;
+            changedOnce = true;
+            c.change (song);
+            if (c.watchBlind)
+                p->loadedStamp = vyrAudioIo::stampOf (song);
+        };
+        juce::String result;
+        {
+            vyrTestFiles::PrivateTempFolder temp;
+            result = p->exportMastered (dest, c.format);
+            EXPECT_EQ (temp.numFiles(), 0) << c.what << ": nothing staged stays behind";
+        }
+        EXPECT_TRUE (changedOnce) << c.what;
+        const auto name = song.getFileName();
+        EXPECT_EQ (result, c.watchBlind ? "Couldn't read " + name + " to the end: the file is damaged or incomplete."
+                                        : name + " was moved, deleted or changed: load it again")
+            << c.what;
+        if (c.existing)
+            EXPECT_EQ (dest.loadFileAsString(), yesterday) << c.what;
+        else
+            EXPECT_FALSE (dest.exists()) << c.what;
+        EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << c.what << ": no partial master";
+        EXPECT_EQ (p->fileLoaded, c.watchBlind) << c.what << ": the song is let go when the watch sees the change";
+        EXPECT_FALSE (p->isSuspended()) << c.what;
+        EXPECT_FALSE (p->transport.isPlaying()) << c.what;
+        EXPECT_EQ (p->hostSampleRate, 44100.0) << c.what;
+        dest.deleteFile();
+    }
 }

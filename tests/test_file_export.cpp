@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <csignal>
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
@@ -634,7 +637,7 @@ TEST (MasteredExport, LiveStateIsRestoredExactlyAfterSuccessAndFailure)
     setUp (*fresh);
     const auto expected = liveBlocks (*fresh);
 
-    for (int failing : { 0, 1 })
+    for (int failing : { 0, 1, 2 })
     {
         auto p = vyrTest::makeProcessor (15);
         vyrTest::prepare (*p, 48000.0, 512);
@@ -642,10 +645,21 @@ TEST (MasteredExport, LiveStateIsRestoredExactlyAfterSuccessAndFailure)
         juce::String result;
         if (failing == 0)
             result = p->exportMastered (tmp["ok.wav"], Format::wav);
-        else
+        else if (failing == 1)
         {
             DiskSpaceLimit limit (30000);
             result = p->exportMastered (tmp["full.wav"], Format::wav);
+        }
+        else
+        {
+            // The song cut short part-way through the render.
+            const auto copy = tmp["cut.wav"];
+            ASSERT_TRUE (song.copyFileTo (copy));
+            p->loadAudioFile (copy);
+            p->prepareToPlay (48000.0, 512);
+            p->exportBlockObserver = [&copy] (juce::int64) { ::truncate (copy.getFullPathName().toRawUTF8(), copy.getSize() / 2); };
+            result = p->exportMastered (tmp["cut-master.wav"], Format::wav);
+            EXPECT_FALSE (tmp["cut-master.wav"].exists());
         }
         EXPECT_EQ (result.isEmpty(), failing == 0) << result;
         EXPECT_FALSE (p->isSuspended());
@@ -834,6 +848,28 @@ TEST (MasteredExport, MasterLinesUpWithItsSourceWhateverTheChainsLatency)
     }
 }
 
+namespace
+{
+struct stat statOf (const juce::File& f)
+{
+    struct stat info {};
+    ::stat (f.getFullPathName().toRawUTF8(), &info);
+    return info;
+}
+
+bool laterThan (const timespec& a, const timespec& b)
+{
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// Sets a file's access and modification times to those of `times`, to the nanosecond (touch -r).
+void setTimesOf (const juce::File& f, const struct stat& times)
+{
+    const timespec both[2] = { times.st_atim, times.st_mtim };
+    ::utimensat (AT_FDCWD, f.getFullPathName().toRawUTF8(), both, 0);
+}
+}
+
 // A song that goes away or changes under the player: the player stops and lets go of it, and the
 // export says what happened instead of decoding whatever the file now holds.
 TEST (FileLoad, LoadedFileThatGoesAwayOrChangesIsLetGoWithAReason)
@@ -859,6 +895,40 @@ TEST (FileLoad, LoadedFileThatGoesAwayOrChangesIsLetGoWithAReason)
               out.write (bytes.getData(), bytes.getSize());
               out.flush();
               f.setLastModificationTime (when + juce::RelativeTime::seconds (10));
+          } },
+        { "rewritten in place, same size and modification time", [&] (const juce::File& f)
+          {
+              const auto before = statOf (f);
+              // File systems stamp status changes from a clock that may move in steps of
+              // milliseconds or seconds: the rewrite waits (two seconds at most) until it has moved.
+              const auto tick = tmp["tick"];
+              tick.replaceWithText ("tick");
+              for (const auto end = juce::Time::getMillisecondCounter() + 2000; ! laterThan (statOf (tick).st_ctim, before.st_ctim)
+                                                                              && juce::Time::getMillisecondCounter() < end;)
+              {
+                  juce::Thread::sleep (1);
+                  ::chmod (tick.getFullPathName().toRawUTF8(), (statOf (tick).st_mode & 0777) ^ 0100);
+              }
+              juce::MemoryBlock bytes;
+              other.loadFileAsData (bytes);
+              {
+                  juce::FileOutputStream out (f);
+                  out.setPosition (0);
+                  out.write (bytes.getData(), bytes.getSize());
+              }
+              setTimesOf (f, before);
+              const auto after = statOf (f);
+              ASSERT_EQ (after.st_size, before.st_size);
+              ASSERT_EQ (after.st_ino, before.st_ino);
+              ASSERT_FALSE (laterThan (after.st_mtim, before.st_mtim) || laterThan (before.st_mtim, after.st_mtim));
+          } },
+        { "replaced by a copy of the same size and modification time", [&] (const juce::File& f)
+          {
+              const auto before = statOf (f);
+              const auto swap = tmp["swap.wav"];
+              ASSERT_TRUE (other.copyFileTo (swap));
+              setTimesOf (swap, before);
+              ASSERT_EQ (::rename (swap.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
           } },
     };
     for (const auto& c : cases)

@@ -319,6 +319,9 @@ public:
     vyrAudioIo::FileStamp loadedStamp;
     juce::String lostFileText;
     int lostFileCount = 0;
+    // Called after each block an export renders, with the frames rendered so far, on the message
+    // thread: a test changes the song there at a known point of the render. Empty otherwise.
+    std::function<void (juce::int64)> exportBlockObserver;
     // Told, on the message thread, each time a song has loaded: views that still show a message
     // about an earlier song (gone, or none loaded) replace it.
     juce::ChangeBroadcaster songLoads;

@@ -208,12 +208,15 @@ FileStamp stampOf (const juce::File& file)
         return stamp;
 #if JUCE_MAC
     const auto& modified = info.st_mtimespec;
+    const auto& changed = info.st_ctimespec;
 #else
     const auto& modified = info.st_mtim;
+    const auto& changed = info.st_ctim;
 #endif
     stamp.exists = true;
     stamp.size = (juce::int64) info.st_size;
     stamp.modifiedNs = (juce::int64) modified.tv_sec * 1000000000 + (juce::int64) modified.tv_nsec;
+    stamp.changedNs = (juce::int64) changed.tv_sec * 1000000000 + (juce::int64) changed.tv_nsec;
     stamp.inode = (juce::int64) info.st_ino;
     stamp.device = (juce::int64) info.st_dev;
     return stamp;

@@ -102,15 +102,17 @@ struct ExportTarget
 ExportTarget exportTargetFor (const juce::File& chosen, Format fallback = Format::wav);
 
 // What identifies the bytes of a file without reading them: whether it exists, its size, its
-// modification time to the nanosecond and where it sits on its file system. A file moved away,
-// deleted, replaced or rewritten gets another stamp. One stat call; message thread.
+// modification and status-change times to the nanosecond and where it sits on its file system. A
+// file moved away, deleted, replaced or rewritten gets another stamp, also when its size stays and
+// its modification time is set back: the system moves the status-change time on with every write
+// and no program can set it back. Reading a file changes none of it. One stat call; message thread.
 struct FileStamp
 {
     bool exists = false;
-    juce::int64 size = 0, modifiedNs = 0, inode = 0, device = 0;
+    juce::int64 size = 0, modifiedNs = 0, changedNs = 0, inode = 0, device = 0;
     bool operator== (const FileStamp& o) const noexcept
     {
-        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode && device == o.device;
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs && inode == o.inode && device == o.device;
     }
     bool operator!= (const FileStamp& o) const noexcept { return ! (*this == o); }
 };

@@ -2,17 +2,38 @@
 #include "Core/PluginProcessor.h"
 #include "Files/ContentFormat.h"
 #include "Files/FileSummary.h"
+#include "Files/WholeSongReader.h"
 
 namespace
 {
+// Where the audio of a RIFF WAV starts: its data chunk, found by walking the chunks; -1 when they
+// lead past the end of the file without reaching one (a damaged size in the fmt chunk, say). Any
+// other file gets 0 (RF64 keeps its sizes elsewhere).
+juce::int64 wavDataStart (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
+        return 0;
+    in.setPosition (12);
+    while (in.getPosition() + 8 <= in.getTotalLength())
+    {
+        const int id = in.readInt();
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        if (id == (int) juce::ByteOrder::littleEndianInt ("data"))
+            return in.getPosition();
+        in.setPosition (in.getPosition() + size + (size & 1));
+    }
+    return -1;
+}
+
 // An uncompressed file whose header promises more audio than the file holds was cut short.
-bool isCutShort (const juce::File& file, const juce::AudioFormatReader& reader)
+bool isCutShort (const juce::File& file, const juce::AudioFormatReader& reader, juce::int64 audioStart)
 {
     const auto name = reader.getFormatName();
     if (! (name.containsIgnoreCase ("wav") || name.containsIgnoreCase ("aiff")))
         return false;
     const juce::int64 bytes = reader.lengthInSamples * (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    return bytes > file.getSize();
+    return std::max ((juce::int64) 0, audioStart) + bytes > file.getSize();
 }
 }
 
@@ -42,15 +63,19 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         loadError = "Couldn't read " + name + ": " + opened.problem;
         return;
     }
-    auto summaryReader = std::move (opened.reader);
-    if (isCutShort (file, *summaryReader))
+    const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
+    auto song = vyrAudioIo::wholeSongReader (opened, file);
+    auto summaryReader = std::move (song.reader);
+    const auto audioStart = opened.content == vyrAudioIo::Content::wav ? wavDataStart (file) : 0;
+    if (isCutShort (file, *summaryReader, audioStart))
     {
-        loadError = "Couldn't read " + name + ": the file is damaged or incomplete.";
+        loadError = damaged;
         return;
     }
     if (summaryReader->lengthInSamples <= 0)
     {
-        loadError = "Couldn't read " + name + ": the file holds no audio.";
+        // A WAV whose chunks never reach its audio is damaged, not empty.
+        loadError = audioStart < 0 ? damaged : "Couldn't read " + name + ": the file holds no audio.";
         return;
     }
     std::unique_ptr<juce::AudioFormatReader> playReader (opened.format->createReaderFor (new juce::FileInputStream (file), true));
@@ -60,8 +85,15 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         return;
     }
 
-    auto summary = vyrAudioIo::summarise (*summaryReader);
+    // Every frame is decoded here: a decoder that runs out before the length its header announced
+    // would otherwise play and master silence in place of the song.
+    auto summary = vyrAudioIo::summarise (*summaryReader, song.exactLength);
     summaryReader.reset();
+    if (! summary.complete)
+    {
+        loadError = damaged;
+        return;
+    }
 
     transport.stop();
     transport.setSource (nullptr);

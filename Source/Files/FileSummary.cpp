@@ -7,7 +7,7 @@ juce::int64 envelopeStride (juce::int64 length) noexcept
     return std::max ((juce::int64) 16, length / 262144);
 }
 
-FileSummary summarise (juce::AudioFormatReader& reader)
+FileSummary summarise (juce::AudioFormatReader& reader, bool exactLength)
 {
     FileSummary s;
     s.overviewMin.assign (FileSummary::kOverviewBins, 0.0f);
@@ -35,7 +35,11 @@ FileSummary summarise (juce::AudioFormatReader& reader)
     {
         const int n = (int) std::min ((juce::int64) block, length - pos);
         buffer.clear();
-        reader.read (&buffer, 0, n, pos, true, true);
+        if (! reader.read (&buffer, 0, n, pos, true, true) && exactLength)
+        {
+            s.complete = false;
+            return s;
+        }
         const float* l = buffer.getReadPointer (0);
         const float* r = buffer.getNumChannels() > 1 && reader.numChannels > 1 ? buffer.getReadPointer (1) : nullptr;
 

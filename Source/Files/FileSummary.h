@@ -12,12 +12,16 @@ struct FileSummary
 {
     static constexpr int kOverviewBins = 800;
     std::vector<float> overviewMin, overviewMax, envelopeMin, envelopeMax;
+    // False when the reader could not give every frame its header announced (the file is cut
+    // short or damaged).
+    bool complete = true;
 };
 
 // Samples per envelope entry for a file of `length` frames.
 juce::int64 envelopeStride (juce::int64 length) noexcept;
 
 // Decodes the reader once from the start (8192-frame blocks) into the summaries of its mono
-// signal (the average of the first two channels).
-FileSummary summarise (juce::AudioFormatReader& reader);
+// signal (the average of the first two channels). With `exactLength` the pass stops at the first
+// read that fails; otherwise (a length that is only a guess) what a failed read misses is silence.
+FileSummary summarise (juce::AudioFormatReader& reader, bool exactLength = true);
 }

@@ -4,6 +4,7 @@
 #include "Files/ExportTags.h"
 #include "Files/ResampleCopy.h"
 #include "Files/StreamWriter.h"
+#include "Files/WholeSongReader.h"
 
 #include <cstdio>
 
@@ -119,7 +120,9 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
 
     juce::AudioFormatManager manager;
     registerSongFormats (manager);
-    auto reader = openByContent (manager, loadedFile).reader;
+    auto opened = openByContent (manager, loadedFile);
+    auto song = opened.reader != nullptr ? wholeSongReader (opened, loadedFile) : WholeSong {};
+    auto reader = std::move (song.reader);
     if (reader == nullptr)
         return "Couldn't decode " + loadedFile.getFileName() + " for export.";
 
@@ -178,6 +181,9 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     random.setSeedRandomly();
     const bool ditherRender = settings.dither && ! resample;
     bool ok = true;
+    // The song must give every frame as it was when loaded: one that changes or runs out under
+    // the render would leave silence or other audio in the master.
+    bool songFailed = false;
     {
         VyrExportSession session (*this, sourceRate);
 
@@ -197,7 +203,11 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
             const int fromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, length - pos);
             if (fromFile > 0)
             {
-                reader->read (&buffer, 0, fromFile, pos, true, true);
+                // A stat per block costs next to nothing beside the chain's work on it.
+                const bool read = reader->read (&buffer, 0, fromFile, pos, true, true) || ! song.exactLength;
+                songFailed = ! read || stampOf (loadedFile) != loadedStamp;
+                if (songFailed)
+                    break;
                 if (mono)
                     buffer.copyFrom (1, 0, buffer, 0, 0, fromFile);
             }
@@ -212,11 +222,20 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
                 ok = writer->write (kept, n - skip);
             }
             pos += n;
+            if (exportBlockObserver)
+                exportBlockObserver (pos);
         }
     }
 
     juce::String text = named (writer->finish());
     writer.reset();
+    // Nothing is committed from a song that failed; the staged files go with this scope. (Playback
+    // resumed after the render may already have let go of a changed song.)
+    if (songFailed)
+    {
+        checkLoadedFile();
+        return fileLoaded ? "Couldn't read " + loadedName + " to the end: the file is damaged or incomplete." : lostFileText;
+    }
 
     if (resample && ok && text.isEmpty())
     {
@@ -268,6 +287,10 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         return tagText;
     }
 
+    // The song read to its end was the song loaded, or the master is not what it seems.
+    checkLoadedFile();
+    if (! fileLoaded)
+        return lostFileText;
     // rename(2) replaces an existing destination in one step.
     if (std::rename (partial.getFile().getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
         return "Couldn't replace " + destination.getFileName() + ".";
