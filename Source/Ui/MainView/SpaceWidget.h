@@ -64,11 +64,11 @@ private:
     void tickSparks();
     void spawnSparks (int n);
 
-    // The disc rim and the ticks; the quadrant labels, reverb sectors and their names. Neither depends
-    // on the parameters, so both are kept in cached layers.
     // What lies over the sparks: well, delay disc, ticks, rings, labels, handles and title.
     void paintFace (juce::Graphics&, const Geometry&, juce::Colour delayColour, juce::Colour reverbColour, juce::Colour accent,
                     int identity);
+    // The disc rim and the ticks; the quadrant labels, reverb sectors and their names. Neither depends
+    // on the parameters, so both are kept in cached layers.
     void paintTicks (juce::Graphics&, const Geometry&);
     void paintLabels (juce::Graphics&, const Geometry&);
     void paintRings (juce::Graphics&, const Geometry&, juce::Colour reverbColour, juce::Colour accent);
