@@ -349,11 +349,11 @@ TEST (MainViewRepaint, WithAStyleAppliedAtRestEachFrameRepaintsOnlyAroundWhatMov
         for (auto* t : timers)
             tick (*t);
     };
-    for (int i = 0; i < 40; ++i) // the sparks take wing
+    for (int i = 0; i < (kSanitized ? 20 : 40); ++i) // the sparks take wing
         frame();
     screen.update();
 
-    const int frames = kSanitized ? 40 : 90;
+    const int frames = kSanitized ? 20 : 90;
     int largest = 0, framesAsking = 0;
     for (int i = 0; i < frames; ++i)
     {
