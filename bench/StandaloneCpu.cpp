@@ -3,7 +3,8 @@
 // bench/standalone_cpu.sh, which brings Xvfb, a window manager and a sound server with a null sink).
 // Each app loads a song through its own dialog and plays it through its own transport; every view
 // is shown in turn by real clicks, and the main thread's CPU time is read from /proc over a few
-// seconds of each, with the song playing and again with the transport stopped.
+// seconds of each, with the song playing and again with the transport stopped; the edition's main
+// view then once more, stopped and playing, after a click on a style chip.
 //
 // vyr_standalone_cpu [--seconds=N] [--perf=DIR] [--only=full-chain|edition] [--full-chain=APP] [--edition=APP]
 //   --perf=DIR        also records where each view's time goes (perf record, software clock) into DIR.
@@ -263,6 +264,15 @@ bool measureEdition (const char* path, const juce::File& songFolder, const juce:
     if (! run.clickUntilChanged (play, play))
         return run.fail ("the transport does not stop");
     measureView (pid, "VYR Quarn, main view, stopped", kMetersAtRestMs);
+    // A style chip clicked: its recipe raises the QUARN and SPACE amounts, whose sparks then fly
+    // also at rest.
+    const auto chip = run.here.areaOf (view.styleChips[2]);
+    if (! run.clickUntilChanged (chip, chip))
+        return run.fail ("the style chip does not light");
+    measureView (pid, "VYR Quarn, main view, style applied, stopped");
+    if (! run.clickUntilChanged (play, play))
+        return run.fail ("the transport does not start again");
+    measureView (pid, "VYR Quarn, main view, style applied, song playing");
     return true;
 }
 }

@@ -2,7 +2,8 @@
 # The message thread of the real Standalone apps (the full chain and the edition), measured as a
 # user runs them: on an X server (Xvfb) with a window manager (openbox), playing a song through a
 # sound server's null sink. Prints a table of the main thread's share of one core per view, with
-# the song playing and with the transport stopped. Timing-dependent: not part of the test suite.
+# the song playing and with the transport stopped (the edition's main view also after a click on a
+# style chip). Timing-dependent: not part of the test suite.
 #
 #   bench/standalone_cpu.sh [BUILD_DIR] [--seconds=N] [--perf=DIR] [--only=full-chain|edition]
 #

@@ -5,6 +5,7 @@
 // are decided by the events, never by the test's own timing).
 
 #include "GuiTestUtil.h"
+#include "RepaintLog.h"
 #include "Ui/Foundation/VyrLookAndFeel.h"
 
 #include <cmath>
@@ -147,4 +148,37 @@ struct PaintProbe : juce::Component
         return false;
     }
 };
+
+// A control whose sparks fly (its timer ticked by hand on a shown window, its own timer stopped): a
+// tick repaints only small boxes, where the sparks were and where they are, never the whole control.
+template <typename Widget>
+void expectSparksRepaintOnlyTheirBoxes (Widget& widget, juce::Timer& timer)
+{
+    vyrGui::RepaintLog log;
+    log.setSize (widget.getWidth(), widget.getHeight());
+    log.addAndMakeVisible (widget);
+    vyrGui::Desk desk (log);
+    timer.stopTimer();
+    widget.random.setSeed (31);
+    for (int i = 0; i < 40; ++i) // the sparks take wing
+        widget.tick();
+    ASSERT_GT (widget.sparks.count, 3);
+    log.asked.clear();
+    int ticksAsking = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        widget.tick();
+        int area = 0;
+        for (auto r : log.asked)
+        {
+            EXPECT_LE (r.getWidth() * r.getHeight(), widget.getWidth() * widget.getHeight() / 12) << r.toString();
+            area += r.getWidth() * r.getHeight();
+        }
+        ticksAsking += area > 0 ? 1 : 0;
+        EXPECT_LT (area, widget.getWidth() * widget.getHeight() / 5) << "tick " << i;
+        log.asked.clear();
+    }
+    EXPECT_GT (ticksAsking, 25);
+    log.removeChildComponent (&widget);
+}
 }

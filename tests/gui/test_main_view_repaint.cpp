@@ -1,8 +1,10 @@
 // The edition's main view asks to repaint only what changed: under a root that logs every repaint
 // it asks for, with its timer ticked by hand and a clock of the test's own. A still clock asks for
 // nothing; a moving one only for the motes whose pixels change; what those repaints draw adds up
-// to what a whole repaint draws; and any small area painted alone looks as in a whole paint.
+// to what a whole repaint draws; any small area painted alone looks as in a whole paint; and with a
+// style applied the controls' sparks repaint only their own boxes.
 #include "GuiTestUtil.h"
+#include "PaintedScreen.h"
 #include "RepaintLog.h"
 #include "Ui/Foundation/VyrLookAndFeel.h"
 #include "Ui/MainView/BasicMasteringView.h"
@@ -314,3 +316,78 @@ TEST (MainViewRepaint, TheWellsAndTheKnobTheMotesHideUnderAreOpaque)
         }
 }
 
+
+TEST (MainViewRepaint, WithAStyleAppliedAtRestEachFrameRepaintsOnlyAroundWhatMoves)
+{
+    // A style chip clicked: its recipe raises the QUARN and SPACE amounts, and both controls' sparks
+    // fly at rest. On a window that keeps its pixels, with every timer of the view ticked by hand, a
+    // frame repaints only small boxes around the sparks and the motes, and what the window shows
+    // after many frames equals the view painted whole.
+    juce::SharedResourcePointer<VyrLookAndFeel> lnf;
+    auto proc = makeProcessor (15, true);
+    clockMs() = 6000.0 * 1000.0;
+    BasicMasteringView v (*proc);
+    v.clock = &testClock;
+    v.setSize (1168, 768);
+    PaintedScreen screen (v);
+    Desk desk (screen);
+    std::vector<juce::Timer*> timers { &timerOf (v), &timerOf (v.quarn), &timerOf (v.space), &timerOf (v.effectGauge),
+                                       &timerOf (*v.inMeter), &timerOf (*v.outMeter) };
+    for (auto* t : timers)
+        t->stopTimer();
+    v.quarn.random.setSeed (55);
+    v.space.random.setSeed (56);
+
+    desk.click (v.styleChips[2].getBounds().getCentre().toFloat());
+    ASSERT_TRUE (flushMessages());
+    ASSERT_EQ (proc->styleIndex.load(), 2);
+    ASSERT_GT (juce::jmax (v.quarn.boost, v.space.spaceRad, v.space.reverbRad), 0.06f) << "the style's sparks fly";
+
+    auto frame = [&]
+    {
+        clockMs() += 1000.0 / 30.0;
+        for (auto* t : timers)
+            tick (*t);
+    };
+    for (int i = 0; i < (kSanitized ? 20 : 40); ++i) // the sparks take wing
+        frame();
+    screen.update();
+
+    const int frames = kSanitized ? 20 : 90;
+    int largest = 0, framesAsking = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        frame();
+        const auto asked = screen.asked;
+        if (! asked.isEmpty())
+            ++framesAsking;
+        largest = std::max (largest, area (asked));
+        for (auto r : asked)
+            ASSERT_LE (r.getWidth() * r.getHeight(), 3000) << "frame " << i << ": " << r.toString();
+        screen.update();
+    }
+    EXPECT_EQ (framesAsking, frames) << "the sparks keep moving";
+    // A frame repaints a few small boxes: far less than one control.
+    EXPECT_LT (largest, v.quarn.getWidth() * v.quarn.getHeight() / 5);
+
+    // What the window shows equals the view painted whole now: nothing stale where a spark was (a
+    // stage mote that crept less than an eighth of a pixel differs by a few levels at its rim).
+    const auto& shown = screen.shown;
+    juce::Image whole (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+    {
+        juce::Graphics g (whole);
+        v.paintEntireComponent (g, true);
+    }
+    const juce::Image::BitmapData s (shown, juce::Image::BitmapData::readOnly), w (whole, juce::Image::BitmapData::readOnly);
+    int worst = 0, off = 0;
+    for (int y = 0; y < w.height; ++y)
+        for (int x = 0; x < w.width; ++x)
+        {
+            const int d = channelDifference (s.getPixelColour (x, y), w.getPixelColour (x, y));
+            worst = std::max (worst, d);
+            off += d > 2 ? 1 : 0;
+        }
+    EXPECT_LE (worst, 16);
+    EXPECT_LE (off, 150);
+    savePng (shown, "main-view-style-sparks-repainted");
+}

@@ -321,11 +321,10 @@ TEST_F (QuarnFixture, IdleTimerRepaintsOnlyTheCreepingMotes)
     Desk desk (probe);
     EXPECT_TRUE (probe.settle (500, 3.0)); // about 15 ticks a window
     EXPECT_LT (probe.area, 3.0) << "an idle control repaints only the few pixels of its motes";
-
-    setRaw (*proc, "quarn_boost", 0.6f); // sparks start to fly: the whole disc animates
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return probe.area >= 6.0; }));
     probe.removeChildComponent (widget.get());
+
+    setRaw (*proc, "quarn_boost", 0.6f); // sparks fly: each repaints only where it was and is
+    expectSparksRepaintOnlyTheirBoxes (*widget, timerOf (*widget));
 }
 
 TEST (PolarParamSet, MissingParametersAreSkippedAndTinyDragStepsDropped)

@@ -262,6 +262,9 @@ TEST_F (SpaceFixture, IdleTimerDoesNotRepaint)
 
     setRaw (*proc, "quarn_reverbRad", 0.7f);
     EXPECT_TRUE (pumpUntil ([&]
-                            { return probe.area >= 3.0; }));
+                            { return probe.any > 0; }));
     probe.removeChildComponent (widget.get());
+
+    // Its sparks fly: each repaints only where it was and is.
+    expectSparksRepaintOnlyTheirBoxes (*widget, timerOf (*widget));
 }

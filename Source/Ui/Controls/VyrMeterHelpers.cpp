@@ -373,8 +373,16 @@ void paintLedRow (juce::Graphics& g, Rectangle<float> area, float level, int mod
         return;
 
     // A meter's timer mostly repaints a few segments well inside the row: there the rounded body is
-    // a plain rectangle and the outlines are out of reach, so no path is built for them.
-    const bool edgesReached = ! area.reduced (3.5f).contains (g.getClipBounds().toFloat());
+    // a plain rectangle and the outlines are out of reach, so no path is built for them. (The band
+    // along the edges is asked for itself: the clip's bounds may span other areas repainted in the
+    // same pass.)
+    const auto band = area.expanded (1.0f);
+    const auto core = area.reduced (3.5f);
+    const bool edgesReached = vyrClipReaches (g, band)
+                              && (core.isEmpty() || vyrClipReaches (g, band.withBottom (core.getY()))
+                                  || vyrClipReaches (g, band.withTop (core.getBottom()))
+                                  || vyrClipReaches (g, { band.getX(), core.getY(), core.getX() - band.getX(), core.getHeight() })
+                                  || vyrClipReaches (g, { core.getRight(), core.getY(), band.getRight() - core.getRight(), core.getHeight() }));
     g.setColour (Colour (0xff05070c));
     if (edgesReached)
         g.fillRoundedRectangle (area, 2.5f);
@@ -408,7 +416,10 @@ void paintLedRow (juce::Graphics& g, Rectangle<float> area, float level, int mod
     {
         const int t = lowest + i;
         if (const auto s = segmentRect (inner, i, n, vertical); vyrClipReaches (g, s))
+        {
+            const VyrNarrowClip narrow (g, s.expanded (2.0f)); // the outline and its antialiasing
             paintTrapezoid (g, s, zoneColour (t, mode), (float) t <= level, vertical, false);
+        }
     }
 
     if (! (peak > -90.0f))

@@ -139,6 +139,23 @@ bool vyrClipReaches (juce::Graphics& g, juce::Rectangle<float> area)
     return g.clipRegionIntersects (area.getSmallestIntegerContainer());
 }
 
+VyrNarrowClip::VyrNarrowClip (juce::Graphics& graphics, juce::Rectangle<float> area) : g (graphics)
+{
+    const auto box = area.getSmallestIntegerContainer();
+    const auto clip = g.getClipBounds();
+    if ((juce::int64) clip.getWidth() * clip.getHeight() <= 4 * (juce::int64) box.getWidth() * box.getHeight())
+        return;
+    g.saveState();
+    g.reduceClipRegion (box);
+    narrowed = true;
+}
+
+VyrNarrowClip::~VyrNarrowClip()
+{
+    if (narrowed)
+        g.restoreState();
+}
+
 bool vyrClipReachesCircle (juce::Graphics& g, float cx, float cy, float radius, float width)
 {
     const float outer = radius + 0.5f * width + 1.0f;
@@ -656,7 +673,14 @@ bool VyrCachedLayer::prepare (juce::Graphics& g, juce::Rectangle<int> area, int 
 {
     const float physical = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     if (image.isValid() && area == keyArea && identity == keyIdentity && physical == scale)
-        return false;
+    {
+        if (! stale)
+            return false;
+        stale = false;
+        image.clear (image.getBounds());
+        return true;
+    }
+    stale = false;
     keyArea = area;
     keyIdentity = identity;
     scale = physical;
@@ -666,6 +690,19 @@ bool VyrCachedLayer::prepare (juce::Graphics& g, juce::Rectangle<int> area, int 
     image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
                          juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), ! opaque, juce::SoftwareImageType());
     return true;
+}
+
+void vyrDrawImageAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> at)
+{
+    if (vyrPixels::DirectTarget target; vyrPixels::findDirectTarget (g, target) && target.clip.getNumRectangles() > 1)
+    {
+        const auto device = target.offset + at;
+        for (auto r : target.clip)
+            if (r = r.getIntersection (image.getBounds() + device); ! r.isEmpty())
+                g.drawImageAt (image.getClippedImage (r - device), r.getX() - target.offset.x, r.getY() - target.offset.y);
+        return;
+    }
+    g.drawImageAt (image, at.x, at.y);
 }
 
 void VyrCachedLayer::paintImage (juce::Graphics& g) const
@@ -684,17 +721,9 @@ void VyrCachedLayer::paintImage (juce::Graphics& g) const
         vyrPixels::drawOpaqueAt (g, image, keyArea.getPosition());
         return;
     }
-    if (vyrPixels::DirectTarget target; scale == 1.0f && vyrPixels::findDirectTarget (g, target))
-    {
-        const auto at = target.offset + keyArea.getPosition();
-        for (auto r : target.clip)
-            if (r = r.getIntersection (image.getBounds() + at); ! r.isEmpty())
-                g.drawImageAt (image.getClippedImage (r - at), r.getX() - target.offset.x, r.getY() - target.offset.y);
-        return;
-    }
     if (scale == 1.0f)
     {
-        g.drawImageAt (image, keyArea.getX(), keyArea.getY());
+        vyrDrawImageAt (g, image, keyArea.getPosition());
         return;
     }
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated ((float) keyArea.getX(), (float) keyArea.getY()));

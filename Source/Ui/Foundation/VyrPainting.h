@@ -49,6 +49,23 @@ void vyrPaintVuScrew (juce::Graphics& g, float x, float y, bool bright);
 // Whether a repaint's clip region reaches an area (what it misses is not drawn: a painter skips
 // the work of building shapes there).
 bool vyrClipReaches (juce::Graphics& g, juce::Rectangle<float> area);
+// For its scope, narrows the clip to the area a small shape draws in (antialiasing included) when
+// the repaint's clip spans much more: the framework builds a shape's edge table over the whole
+// clip's bounds and cuts every gap between the clip's rectangles out of it, so a few-pixel shape
+// under many scattered repaints (moving sparks, motes, meter segments) costs as much as a large
+// one. The pixels drawn are the same.
+class VyrNarrowClip
+{
+public:
+    VyrNarrowClip (juce::Graphics&, juce::Rectangle<float> area);
+    ~VyrNarrowClip();
+
+private:
+    juce::Graphics& g;
+    bool narrowed = false;
+    JUCE_DECLARE_NON_COPYABLE (VyrNarrowClip)
+};
+
 // Whether it reaches a disc of a radius round a centre (width 0) or the ring a line `width` wide
 // draws on that circle.
 bool vyrClipReachesCircle (juce::Graphics& g, float cx, float cy, float radius, float width);
@@ -78,6 +95,11 @@ private:
     juce::DropShadow keyShadow;
 };
 
+// Draws an image with its top-left corner at `at`, as drawImageAt does, a piece per rectangle of the
+// repaint's clip where the context allows: for a clip of many small rectangles the framework would
+// build an edge table of the whole image and cut every gap between them out of it.
+void vyrDrawImageAt (juce::Graphics&, const juce::Image&, juce::Point<int> at);
+
 // A layer of a control that does not move between frames (ticks, scales, fixed labels), kept as an
 // image at the screen's physical pixel scale so it stays sharp at every zoom. It is painted again
 // only when the area, the identity or the pixel scale changes; `render` paints the layer in the
@@ -102,6 +124,8 @@ public:
     }
 
     void invalidate() { image = {}; }
+    // The content changed (not its area): the next draw renders it again into the same image.
+    void refresh() noexcept { stale = true; }
 
 private:
     // True when the image was made anew (cleared) and needs its content rendered.
@@ -113,4 +137,5 @@ private:
     int keyIdentity = 0;
     float scale = 1.0f;
     bool opaque = false;
+    bool stale = false;
 };

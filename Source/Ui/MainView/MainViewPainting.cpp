@@ -483,7 +483,7 @@ void BasicMasteringView::paintStage (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (g);
         clipRounded (g, s, 10.0f);
         g.setOpacity (0.92f);
-        g.drawImageAt (coveringImage (stagePhoto, art->stageWell, s, false), stage.getX(), stage.getY());
+        vyrDrawImageAt (g, coveringImage (stagePhoto, art->stageWell, s, false), stage.getPosition());
     }
     g.setOpacity (1.0f);
     g.setColour (juce::Colour (0x29101216));
@@ -513,8 +513,10 @@ void BasicMasteringView::paintMotes (juce::Graphics& g, double t)
         const auto [cx, cy] = motePosition (i, area, phase);
         // Only the motes the repaint reaches are drawn.
         const float reach = std::max (m.size * (1.0f + 0.3f * glow[i]), 0.5f + 0.42f * glow[i]) + 1.0f;
-        if (! vyrClipReaches (g, { cx - reach, cy - reach, 2.0f * reach, 2.0f * reach }))
+        const juce::Rectangle<float> box (cx - reach, cy - reach, 2.0f * reach, 2.0f * reach);
+        if (! vyrClipReaches (g, box))
             continue;
+        const VyrNarrowClip narrow (g, box);
         const float a = std::min (m.alpha + 0.26f * glow[i], 0.58f);
         g.setColour (juce::Colour ((juce::uint8) 0xcd, (juce::uint8) 0xd6, (juce::uint8) 0xe2, (juce::uint8) juce::roundToInt (a * 255.0f)));
         const float r = m.size * (1.0f + 0.3f * glow[i]);

@@ -133,6 +133,66 @@ int SparkStore::timerSpawnCount (float level, float ticksPerSecond, juce::Random
     return juce::jmin (n, 2);
 }
 
+juce::Rectangle<int> SparkStore::boxOf (const Spark& s, float cx, float cy) noexcept
+{
+    // paintSparks skips a spark whose glow box, grown by a pixel, the clip does not reach.
+    const auto pos = pointAt (cx, cy, s.radius, s.angle);
+    const float reach = 2.2f * s.size + 1.0f;
+    return juce::Rectangle<float> (pos.x - reach, pos.y - reach, 2.0f * reach, 2.0f * reach).getSmallestIntegerContainer();
+}
+
+bool insideCircle (juce::Rectangle<int> r, juce::Rectangle<float> circle) noexcept
+{
+    if (circle.isEmpty())
+        return false;
+    const auto c = circle.getCentre();
+    const float r2 = 0.25f * circle.getWidth() * circle.getWidth();
+    const auto f = r.toFloat();
+    for (auto p : { f.getTopLeft(), f.getTopRight(), f.getBottomLeft(), f.getBottomRight() })
+        if (p.getDistanceSquaredFrom (c) > r2)
+            return false;
+    return true;
+}
+
+void SparkRepaints::request (juce::Component& c, const SparkStore& store, float cx, float cy, juce::Rectangle<float> hidden)
+{
+    // Where the sparks were (faded, moved on or gone since), then where they are.
+    std::array<juce::Rectangle<int>, 2 * SparkStore::capacity> areas {};
+    int n = 0;
+    for (int i = 0; i < numBoxes; ++i)
+        areas[(size_t) n++] = boxes[(size_t) i];
+    numBoxes = 0;
+    for (int i = 0; i < store.count; ++i)
+    {
+        const auto box = SparkStore::boxOf (store.sparks[(size_t) i], cx, cy);
+        if (insideCircle (box, hidden))
+            continue;
+        areas[(size_t) n++] = box;
+        boxes[(size_t) numBoxes++] = box;
+    }
+
+    // Two boxes become their union when it adds few pixels to theirs (a spark's old and new box
+    // always do); repeated until no pair merges.
+    auto size = [] (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); };
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (int i = 0; i < n && ! merged; ++i)
+            for (int j = i + 1; j < n; ++j)
+            {
+                const auto u = areas[(size_t) i].getUnion (areas[(size_t) j]);
+                if (size (u) > size (areas[(size_t) i]) + size (areas[(size_t) j]) + 48)
+                    continue;
+                areas[(size_t) i] = u;
+                areas[(size_t) j] = areas[(size_t) --n];
+                merged = true;
+                break;
+            }
+    }
+    for (int i = 0; i < n; ++i)
+        c.repaint (areas[(size_t) i]);
+}
+
 void paintSparks (juce::Graphics& g, const SparkStore& store, float cx, float cy, juce::Colour from, juce::Colour to,
                   float tintScale, float level)
 {
@@ -141,8 +201,10 @@ void paintSparks (juce::Graphics& g, const SparkStore& store, float cx, float cy
         const auto& s = store.sparks[(size_t) i];
         const auto pos = pointAt (cx, cy, s.radius, s.angle);
         const float reach = 2.2f * s.size + 1.0f;
-        if (! vyrClipReaches (g, { pos.x - reach, pos.y - reach, 2.0f * reach, 2.0f * reach }))
+        const juce::Rectangle<float> box (pos.x - reach, pos.y - reach, 2.0f * reach, 2.0f * reach);
+        if (! vyrClipReaches (g, box))
             continue;
+        const VyrNarrowClip narrow (g, box);
         const auto colour = from.interpolatedWith (to, juce::jlimit (0.0f, 1.0f, tintScale * s.tint));
         const float l = juce::jlimit (0.0f, 1.0f, s.life / juce::jmax (s.maxLife, 1.0e-6f));
         const float glow = 4.4f * s.size, core = 2.0f * s.size;

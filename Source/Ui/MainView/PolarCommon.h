@@ -150,17 +150,24 @@ struct SparkStore
         }
     }
 
-    // Whether a timer tick must repaint for the sparks: some fly, or the last painted frame showed
-    // some that have gone since. Call once per tick that may paint.
-    bool needRepaint() noexcept
-    {
-        const bool need = count > 0 || shown;
-        shown = count > 0;
-        return need;
-    }
+    // A spark's pixels: where paintSparks may draw it around a centre (its glow and antialiasing).
+    static juce::Rectangle<int> boxOf (const Spark&, float cx, float cy) noexcept;
+};
+
+// What a control's timer repaints for its sparks: each spark's box where the last tick asked for it
+// and where it is now, so a spark that moved, faded or died is drawn again and nothing else is.
+// Boxes inside `hidden` (a circle, as bounds: the control's opaque well, painted over the sparks)
+// are left out. Boxes that overlap or nearly touch are asked for as one: the window paints all its
+// repaints in one pass whose every shape is cut to the whole list of rectangles, so a short list of
+// disjoint boxes paints much faster than many overlapping ones.
+class SparkRepaints
+{
+public:
+    void request (juce::Component&, const SparkStore&, float cx, float cy, juce::Rectangle<float> hidden);
 
 private:
-    bool shown = false;
+    std::array<juce::Rectangle<int>, SparkStore::capacity> boxes {};
+    int numBoxes = 0;
 };
 
 // Draws the live sparks: colour `from` blended toward `to` by tintScale * tint, a glow then a core.
@@ -197,6 +204,9 @@ void paintWell (juce::Graphics& g, float cx, float cy, float radius, float reach
 
 // The control's inner disc, lit from above.
 void fillInnerDisc (juce::Graphics& g, float cx, float cy, float radius);
+
+// Whether a rectangle lies wholly inside a circle (given as its bounds).
+bool insideCircle (juce::Rectangle<int> r, juce::Rectangle<float> circle) noexcept;
 
 // Clips to a disc (scope it with a ScopedSaveState).
 void clipToDisc (juce::Graphics& g, float cx, float cy, float radius);

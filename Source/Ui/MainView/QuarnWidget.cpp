@@ -293,15 +293,17 @@ void QuarnWidget::tickSparks()
 void QuarnWidget::repaintMotes()
 {
     // The motes creep a quarter pixel per tick: only the cells whose rounded position moved are
-    // repainted, so an idle control costs a few tiny repaints a second.
+    // repainted, and none the opaque well covers (it is painted over the ring they drift on).
     const auto g = geometry();
+    const auto hidden = opaqueDisc();
     for (int k = 0; k < 5; ++k)
     {
         const auto pos = vyrPolar::pointAt (g.cx, g.cy, g.energy, frac (0.031f * phase + 0.2f * (float) k)).roundToInt();
         if (pos != moteCells[(size_t) k])
         {
-            repaint (juce::Rectangle<int> (6, 6).withCentre (moteCells[(size_t) k]));
-            repaint (juce::Rectangle<int> (6, 6).withCentre (pos));
+            for (auto cell : { juce::Rectangle<int> (6, 6).withCentre (moteCells[(size_t) k]), juce::Rectangle<int> (6, 6).withCentre (pos) })
+                if (! vyrPolar::insideCircle (cell, hidden))
+                    repaint (cell);
             moteCells[(size_t) k] = pos;
         }
     }
@@ -320,10 +322,12 @@ void QuarnWidget::timerCallback()
 
     if (! vyrVisibleInScroll (*this))
         return;
-    if (sparks.needRepaint() || changed)
+    if (changed)
         repaint();
-    else
-        repaintMotes();
+    // Only what moved: the sparks' boxes and the motes' cells.
+    const auto g = geometry();
+    sparkRepaints.request (*this, sparks, g.cx, g.cy, opaqueDisc());
+    repaintMotes();
 }
 
 void QuarnWidget::parameterChanged (const juce::String&, float)
@@ -380,15 +384,30 @@ void QuarnWidget::paint (juce::Graphics& gr)
     readParams();
     const auto g = geometry();
     const auto point = pointColour (toneAng, toneRad);
-    const auto accent = vyrPolar::accentFor (processor.themeIndex.load (std::memory_order_acquire));
+    const int identity = processor.themeIndex.load (std::memory_order_acquire);
+    const auto accent = vyrPolar::accentFor (identity);
+
+    // The bloom under the sparks and the face over them move only with the values (and the size,
+    // identity and pixel scale the layers watch themselves): both are kept as images, so a frame
+    // of moving sparks copies them around each spark instead of painting the control again.
+    const std::array<float, 6> values { toneAng, toneRad, energy, boost, presence, eqAng };
+    if (values != layerValues)
+    {
+        layerValues = values;
+        bloomLayer.refresh();
+        faceLayer.refresh();
+    }
 
     // 1. Boost bloom.
     if (boost > 0.01f || g.boost > g.energy)
-        vyrPolar::paintBloom (gr, g.cx, g.cy, g.boost,
-                              { { 0.0, point.withAlpha (0.1f + 0.24f * boost) },
-                                { 0.28, point.withAlpha (0.05f + 0.14f * boost) },
-                                { 0.58, point.withAlpha (0.02f + 0.06f * boost) },
-                                { 0.82, accent.withAlpha (0.03f * boost) } });
+        bloomLayer.draw (gr, getLocalBounds(), identity, [&] (juce::Graphics& lg)
+                         {
+                             vyrPolar::paintBloom (lg, g.cx, g.cy, g.boost,
+                                                   { { 0.0, point.withAlpha (0.1f + 0.24f * boost) },
+                                                     { 0.28, point.withAlpha (0.05f + 0.14f * boost) },
+                                                     { 0.58, point.withAlpha (0.02f + 0.06f * boost) },
+                                                     { 0.82, accent.withAlpha (0.03f * boost) } });
+                         });
 
     // 2. Motes drifting round the energy ring.
     gr.setColour (point.withAlpha (0.08f + 0.1f * boost));
@@ -403,6 +422,12 @@ void QuarnWidget::paint (juce::Graphics& gr)
     // 3. Sparks.
     vyrPolar::paintSparks (gr, sparks, g.cx, g.cy, point, juce::Colour (0xff67e8f9), 0.35f, boost);
 
+    // 4.-12. The face over them.
+    faceLayer.draw (gr, getLocalBounds(), identity, [&] (juce::Graphics& lg) { paintFace (lg, g, point, accent); });
+}
+
+void QuarnWidget::paintFace (juce::Graphics& gr, const Geometry& g, juce::Colour point, juce::Colour accent)
+{
     // 4. Energy well.
     vyrPolar::paintWell (gr, g.cx, g.cy, g.energy + 7.0f, g.energy);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ui/Foundation/VyrPainting.h"
 #include "Ui/MainView/PolarCommon.h"
 
 #include <functional>
@@ -76,6 +77,8 @@ private:
     void spawnSparks (int n);
     void repaintMotes();
 
+    // What lies over the sparks: well, tone disc, ticks, lobe, rings, labels, handles and title.
+    void paintFace (juce::Graphics&, const Geometry&, juce::Colour point, juce::Colour accent);
     void paintLaneLobe (juce::Graphics&, const Geometry&);
     void paintTicks (juce::Graphics&, const Geometry&);
     void paintLabels (juce::Graphics&, const Geometry&);
@@ -88,6 +91,10 @@ private:
     vyrPolar::ParamSet params;
     vyrPolar::ChangeRelay relay;
     std::array<juce::Point<int>, 5> moteCells {};
+    vyrPolar::SparkRepaints sparkRepaints;
+    // The bloom under the sparks and the face over them, and the values they were painted with.
+    VyrCachedLayer bloomLayer, faceLayer;
+    std::array<float, 6> layerValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarnWidget)
 };

@@ -250,11 +250,14 @@ void SpaceWidget::timerCallback()
         readParams();
     tickSparks();
 
-    // Nothing here moves without sparks: an idle control with small amounts costs no repaint.
+    // Nothing here moves but the sparks: an idle control with small amounts costs no repaint, and
+    // flying sparks only their own boxes.
     if (! vyrVisibleInScroll (*this))
         return;
-    if (sparks.needRepaint() || changed)
+    if (changed)
         repaint();
+    const auto g = geometry();
+    sparkRepaints.request (*this, sparks, g.cx, g.cy, opaqueDisc());
 }
 
 void SpaceWidget::parameterChanged (const juce::String&, float)
@@ -272,17 +275,43 @@ void SpaceWidget::paint (juce::Graphics& gr)
     const auto g = geometry();
     const auto delayColour = juce::Colour (0xff7dd3fc).interpolatedWith (juce::Colour (0xff38bdf8), spaceRad);
     const auto reverbColour = juce::Colour (0xffa78bfa).interpolatedWith (juce::Colour (0xffc4b5fd), reverbRad);
-    const auto accent = vyrPolar::accentFor (processor.themeIndex.load (std::memory_order_acquire));
+    const int identity = processor.themeIndex.load (std::memory_order_acquire);
+    const auto accent = vyrPolar::accentFor (identity);
+
+    // The bloom under the sparks and the face over them move only with the values (and the size,
+    // identity and pixel scale the layers watch themselves): both are kept as images, so a frame
+    // of moving sparks copies them around each spark instead of painting the control again.
+    const std::array<float, 4> values { spaceAng, spaceRad, reverbAng, reverbRad };
+    if (values != layerValues)
+    {
+        layerValues = values;
+        bloomLayer.refresh();
+        faceLayer.refresh();
+    }
 
     // 1. Reverb bloom.
     if (reverbRad > 0.01f)
-        vyrPolar::paintBloom (gr, g.cx, g.cy, g.reverb,
-                              { { 0.0, reverbColour.withAlpha (0.08f + 0.18f * reverbRad) },
-                                { 0.42, reverbColour.withAlpha (0.03f + 0.06f * reverbRad) },
-                                { 0.78, accent.withAlpha (0.02f * reverbRad) } });
+        bloomLayer.draw (gr, getLocalBounds(), identity, [&] (juce::Graphics& lg)
+                         {
+                             vyrPolar::paintBloom (lg, g.cx, g.cy, g.reverb,
+                                                   { { 0.0, reverbColour.withAlpha (0.08f + 0.18f * reverbRad) },
+                                                     { 0.42, reverbColour.withAlpha (0.03f + 0.06f * reverbRad) },
+                                                     { 0.78, accent.withAlpha (0.02f * reverbRad) } });
+                         });
 
-    // 2. Sparks; 3. the well.
+    // 2. Sparks.
     vyrPolar::paintSparks (gr, sparks, g.cx, g.cy, delayColour, reverbColour, 0.45f, juce::jmax (spaceRad, reverbRad));
+
+    // 3.-10. The face over them. The ring labels sit just outside the ring and may reach past the
+    // widget's edge: the layer has room for their whole boxes, so none is cut off.
+    faceLayer.draw (gr, getLocalBounds().expanded (28, 16), identity,
+                    [&] (juce::Graphics& lg) { paintFace (lg, g, delayColour, reverbColour, accent, identity); });
+}
+
+void SpaceWidget::paintFace (juce::Graphics& gr, const Geometry& g, juce::Colour delayColour, juce::Colour reverbColour,
+                             juce::Colour accent, int identity)
+{
+    // 3. The well.
     vyrPolar::paintWell (gr, g.cx, g.cy, g.ringInner + 5.0f, g.ringInner);
 
     // 4. Delay disc with its four glows.
@@ -304,13 +333,10 @@ void SpaceWidget::paint (juce::Graphics& gr)
     }
 
     // 5. Disc rim and ticks (they never move: kept as an image); 6. reverb amount ring and outer ring.
-    const int identity = processor.themeIndex.load (std::memory_order_acquire);
     tickLayer.draw (gr, getLocalBounds(), identity, [this, &g] (juce::Graphics& lg) { paintTicks (lg, g); });
     paintRings (gr, g, reverbColour, accent);
 
-    // 7. Quadrant labels of the disc; 8. reverb sectors (both fixed: kept as an image). The ring
-    // labels sit just outside the ring and may reach past the widget's edge: the image has room
-    // for their whole boxes, so none is cut off.
+    // 7. Quadrant labels of the disc; 8. reverb sectors (both fixed: kept as an image).
     labelLayer.draw (gr, getLocalBounds().expanded (28, 16), identity, [this, &g] (juce::Graphics& lg) { paintLabels (lg, g); });
 
     // 9. Handles; 10. title and caption.

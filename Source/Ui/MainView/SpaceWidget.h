@@ -64,6 +64,9 @@ private:
     void tickSparks();
     void spawnSparks (int n);
 
+    // What lies over the sparks: well, delay disc, ticks, rings, labels, handles and title.
+    void paintFace (juce::Graphics&, const Geometry&, juce::Colour delayColour, juce::Colour reverbColour, juce::Colour accent,
+                    int identity);
     // The disc rim and the ticks; the quadrant labels, reverb sectors and their names. Neither depends
     // on the parameters, so both are kept in cached layers.
     void paintTicks (juce::Graphics&, const Geometry&);
@@ -77,6 +80,10 @@ private:
     vyrPolar::ParamSet params;
     vyrPolar::ChangeRelay relay;
     VyrCachedLayer tickLayer, labelLayer;
+    vyrPolar::SparkRepaints sparkRepaints;
+    // The bloom under the sparks and the face over them, and the values they were painted with.
+    VyrCachedLayer bloomLayer, faceLayer;
+    std::array<float, 4> layerValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpaceWidget)
 };
