@@ -141,7 +141,7 @@ ClubReference renderClubReference (const juce::File& song, const juce::File& fol
 
 // Load, Club, recipe, FLAC with a title, export; the file is read back by FFmpeg's tools. Then the
 // final output's full-screen view opens and closes. Last, a six-channel song names the channels it
-// uses, and deleted from under the app, it is said to be gone.
+// uses, and deleted from under the app, it is said to be gone; a renamed WAV and an M4A load.
 TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputGoesFullScreen)
 {
 #ifndef VYR_FULL_CHAIN_STANDALONE
@@ -305,12 +305,11 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     EXPECT_EQ (info["streams"][0]["codec_name"].toString(), "flac");
     EXPECT_EQ (vyrTestFiles::probedTag (info, "title"), title);
     const auto measured = vyrTestFiles::measureLoudness (exported);
-    // The recipe sets the limiter's ceiling with its True Peak switch left as it is (off), so the
-    // limiter holds the ceiling at the samples; FFmpeg's meter reconstructs the wave between them
-    // (4x oversampled) and reads such a master up to about 0.1 dB higher (the chain without the
-    // recipe: -0.1 dB ceiling, 0.0 dBTP read). 0.3 dB allows for that and stays below the 0.4 dB
-    // between the default ceiling and the club's, so a master without the recipe's ceiling fails.
-    EXPECT_LE (measured.truePeak, ceiling + 0.3) << "without the recipe " << reference.withoutRecipe.truePeak << ", the song "
+    // The recipe sets the limiter's ceiling and switches its True Peak on, so the ceiling holds
+    // between the samples too. 0.1 dB allows for FFmpeg's own reconstruction (4x oversampled) and
+    // the FLAC's quantisation, and stays well below the 0.4 dB between the default ceiling and the
+    // club's, so a master without the recipe's ceiling fails.
+    EXPECT_LE (measured.truePeak, ceiling + 0.1) << "without the recipe " << reference.withoutRecipe.truePeak << ", the song "
                                                  << reference.song.truePeak;
     EXPECT_NEAR (measured.integrated, expected.integrated, 1.0)
         << "without the recipe " << reference.withoutRecipe.integrated << ", the song " << reference.song.integrated;
@@ -357,6 +356,17 @@ TEST (FullChainStandaloneEndToEnd, ClubMasterIsExportedAsTitledFlacAndTheOutputG
     ASSERT_TRUE (here.processor->fileLoaded) << here.processor->loadError;
     ASSERT_GT (differingShare (goneMessage, here.draw (stripArea)), 0.02);
     EXPECT_TRUE (screen.waitUntilShows (stripArea, here.draw (stripArea), &share)) << "the strip does not show the renamed song loaded: " << share;
+
+    // 10. The song as an ALAC M4A, through the open dialog: it loads and plays as the song.
+    const auto alac = songFolder["song.m4a"];
+    int exitCode = -1;
+    vyrTestFiles::run ({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", song.getFullPathName(), "-c:a", "alac", alac.getFullPathName() },
+                       &exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_EQ (loadThroughDialog (alac), "");
+    ASSERT_TRUE (here.processor->fileLoaded) << here.processor->loadError;
+    EXPECT_EQ (here.processor->loadedName, "song.m4a");
+    EXPECT_TRUE (screen.waitUntilShows (stripArea, here.draw (stripArea), &share)) << "the strip does not show the M4A song loaded: " << share;
     EXPECT_FALSE (app.hasExited()) << app.output();
 #endif
 }
