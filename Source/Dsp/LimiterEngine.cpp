@@ -274,14 +274,8 @@ void VyrLimiter::prepare (double newSampleRate, int maximumBlockSize)
 
     sampleEnergy.assign ((size_t) std::max (maximumBlockSize, 1), 0.0);
     sampleEnergyValid = false;
-    for (int i = 0; i < kSlicesShort; ++i)
-        sliceEnergy[i] = 0.0;
-    sliceWrite = slicesSeen = sliceCount = 0;
-    sliceSum = 0.0;
     sliceLength = std::max (1, (int) std::lround (0.1 * sr));
-    lastMomentary = lastShort = -100.0f;
-    clearLoudnessHistories();
-    loudnessResetPending = false;
+    clearLoudnessState();
     loudnessRestartPending = false;
 
     for (auto& s : shapeError)
@@ -1348,13 +1342,29 @@ void VyrLimiter::clearLoudnessHistories() noexcept
     blockTotalCount = blockTotalEnergy = shortTotalCount = shortTotalEnergy = 0.0;
 }
 
-void VyrLimiter::resetLoudness() noexcept
+void VyrLimiter::clearLoudnessState() noexcept
 {
-    loudnessResetPending = true;
+    for (auto& e : sliceEnergy)
+        e = 0.0;
+    sliceWrite = slicesSeen = sliceCount = 0;
+    sliceSum = 0.0;
+    lastMomentary = lastShort = -100.0f;
+    clearLoudnessHistories();
+    loudnessResetPending = false;
+}
+
+void VyrLimiter::publishLoudnessCleared() noexcept
+{
     meterBlock.lufsMomentary.store (-100.0f, std::memory_order_release);
     meterBlock.lufsShort.store (-100.0f, std::memory_order_release);
     meterBlock.lufsIntegrated.store (-100.0f, std::memory_order_release);
     meterBlock.lra.store (0.0f, std::memory_order_release);
+}
+
+void VyrLimiter::resetLoudness() noexcept
+{
+    loudnessResetPending = true;
+    publishLoudnessCleared();
 }
 
 void VyrLimiter::restartLoudness() noexcept
@@ -1371,17 +1381,8 @@ void VyrLimiter::restartLoudnessNow() noexcept
         kShelf[c].reset();
         kHighPass[c].reset();
     }
-    for (auto& e : sliceEnergy)
-        e = 0.0;
-    sliceWrite = slicesSeen = sliceCount = 0;
-    sliceSum = 0.0;
-    lastMomentary = lastShort = -100.0f;
-    clearLoudnessHistories();
-    loudnessResetPending = false;
-    meterBlock.lufsMomentary.store (-100.0f, std::memory_order_release);
-    meterBlock.lufsShort.store (-100.0f, std::memory_order_release);
-    meterBlock.lufsIntegrated.store (-100.0f, std::memory_order_release);
-    meterBlock.lra.store (0.0f, std::memory_order_release);
+    clearLoudnessState();
+    publishLoudnessCleared();
 }
 
 void VyrLimiter::resetMaxima() noexcept

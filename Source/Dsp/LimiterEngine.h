@@ -197,6 +197,10 @@ private:
     float currentHold() const noexcept;
     void closeLoudnessSlice() noexcept;
     void restartLoudnessNow() noexcept;
+    // The loudness windows, readings and histories as after prepare (audio thread or prepare).
+    void clearLoudnessState() noexcept;
+    // Shows cleared loudness readouts at once.
+    void publishLoudnessCleared() noexcept;
     void refreshGatedReadings() noexcept;
     void clearLoudnessHistories() noexcept;
     void publishPeaks (float inL, float inR, float outL, float outR) noexcept;

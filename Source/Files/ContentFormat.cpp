@@ -228,6 +228,37 @@ void registerSongFormats (juce::AudioFormatManager& manager)
     manager.registerFormat (new VyrFfmpegAudioFormat(), false);
 }
 
+bool mp3AnnouncesLength (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+    juce::int64 start = 0;
+    for (int tags = 0; tags < 8; ++tags)
+    {
+        juce::uint8 h[10] {};
+        const juce::int64 bytes = in.setPosition (start) && in.read (h, 10) == 10 ? id3TagBytes (h, 10) : 0;
+        if (bytes == 0)
+            break;
+        start += bytes;
+    }
+    constexpr int kSearch = 65536, kHeader = 4 + 32 + 12;
+    juce::HeapBlock<juce::uint8> bytes ((size_t) (kSearch + kHeader), true);
+    const int got = in.setPosition (start) ? in.read (bytes.get(), kSearch + kHeader) : 0;
+    for (int at = 0; at + kHeader <= got; ++at)
+    {
+        const auto* p = bytes.get() + at;
+        FrameHeader h;
+        if (! parseFrameHeader (p, h) || h.layer != 3)
+            continue;
+        const bool mpeg1 = h.version == 3, mono = (p[3] >> 6) == 3;
+        const auto* tag = p + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+        const bool named = std::memcmp (tag, "Xing", 4) == 0 || std::memcmp (tag, "Info", 4) == 0;
+        return named && (tag[7] & 1) != 0 && juce::ByteOrder::bigEndianInt (tag + 8) > 0;
+    }
+    return false;
+}
+
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file)
 {
     OpenedAudio out;

@@ -45,6 +45,11 @@ struct OpenedAudio
 // reader (VyrFfmpegAudioFormat).
 void registerSongFormats (juce::AudioFormatManager& manager);
 
+// True when an MP3's first frame (past any ID3v2 tags) is a Xing or Info header with a frame
+// count, which the framework's reader takes its length from; without one, that length is a guess
+// from the file's size.
+bool mp3AnnouncesLength (const juce::File& file);
+
 // Opens `file` with the reader of `manager` that its content calls for. Message thread or any
 // thread that owns `manager`; reads the file's first bytes twice at most.
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file);

@@ -78,13 +78,6 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         loadError = audioStart < 0 ? damaged : "Couldn't read " + name + ": the file holds no audio.";
         return;
     }
-    std::unique_ptr<juce::AudioFormatReader> playReader (opened.format->createReaderFor (new juce::FileInputStream (file), true));
-    if (playReader == nullptr)
-    {
-        loadError = "Couldn't open " + name + " for playback.";
-        return;
-    }
-
     // Every frame is decoded here: a decoder that runs out before the length its header announced
     // would otherwise play and master silence in place of the song.
     auto summary = vyrAudioIo::summarise (*summaryReader, song.exactLength);
@@ -92,6 +85,14 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     if (! summary.complete)
     {
         loadError = damaged;
+        return;
+    }
+
+    // Opened only for a song proven whole.
+    std::unique_ptr<juce::AudioFormatReader> playReader (opened.format->createReaderFor (new juce::FileInputStream (file), true));
+    if (playReader == nullptr)
+    {
+        loadError = "Couldn't open " + name + " for playback.";
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "Files/WholeSongReader.h"
+#include "Files/ContentFormat.h"
 
 #include <FLAC/stream_decoder.h>
 #include <climits>
@@ -158,36 +159,6 @@ private:
     bool damaged = false;
 };
 
-// True when an MP3's first frame (past any ID3v2 tags) is a Xing or Info header with a frame
-// count, which the framework's reader takes its length from; without one, that length is a guess
-// from the file's size.
-bool mp3AnnouncesLength (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    juce::int64 start = 0;
-    for (int tags = 0; tags < 8 && in.openedOk(); ++tags)
-    {
-        juce::uint8 h[10] {};
-        if (! in.setPosition (start) || in.read (h, 10) != 10 || std::memcmp (h, "ID3", 3) != 0)
-            break;
-        start += 10 + ((h[6] & 0x7f) << 21 | (h[7] & 0x7f) << 14 | (h[8] & 0x7f) << 7 | (h[9] & 0x7f)) + ((h[5] & 0x10) != 0 ? 10 : 0);
-    }
-    constexpr int kSearch = 65536, kHeader = 4 + 32 + 12;
-    juce::HeapBlock<juce::uint8> bytes ((size_t) (kSearch + kHeader), true);
-    const int got = in.openedOk() && in.setPosition (start) ? in.read (bytes.get(), kSearch + kHeader) : 0;
-    for (int at = 0; at + kHeader <= got; ++at)
-    {
-        const auto* p = bytes.get() + at;
-        const int bitrate = p[2] >> 4;
-        if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0 || ((p[1] >> 1) & 3) != 1 || bitrate == 0 || bitrate == 15 || ((p[2] >> 2) & 3) == 3)
-            continue;
-        const bool mpeg1 = (p[1] & 0x08) != 0, mono = (p[3] >> 6) == 3;
-        const auto* tag = p + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-        const bool named = std::memcmp (tag, "Xing", 4) == 0 || std::memcmp (tag, "Info", 4) == 0;
-        return named && (tag[7] & 1) != 0 && juce::ByteOrder::bigEndianInt (tag + 8) > 0;
-    }
-    return false;
-}
 }
 
 std::unique_ptr<juce::AudioFormatReader> openCheckedFlacReader (std::unique_ptr<juce::InputStream> stream)

@@ -31,13 +31,6 @@ void paintTubeBloom (Graphics& g, HardwareArt& art, const juce::Image& kernel, f
                           colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)).getFloatAlpha(), colour.withAlpha (1.0f));
 }
 
-// The point at a radius and an angle in degrees from 12 o'clock, clockwise.
-juce::Point<float> spunPolar (juce::Point<float> c, float radius, float degrees)
-{
-    const float a = juce::degreesToRadians (degrees);
-    return { c.x + radius * std::sin (a), c.y - radius * std::cos (a) };
-}
-
 void fillDisc (Graphics& g, juce::Point<float> c, float r) { g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r); }
 void drawCircle (Graphics& g, juce::Point<float> c, float r, float thickness) { g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, thickness); }
 
@@ -569,7 +562,7 @@ void HardwareArt::paintMilledFace (juce::Graphics& g, HardwareArt& art, juce::Po
 
 void HardwareArt::paintSmallPointer (juce::Graphics& g, juce::Point<float> c, float r, float angle)
 {
-    const juce::Line<float> line (spunPolar (c, 0.55f * r, angle), spunPolar (c, 0.88f * r, angle));
+    const juce::Line<float> line (c.getPointOnCircumference (0.55f * r, juce::degreesToRadians (angle)), c.getPointOnCircumference (0.88f * r, juce::degreesToRadians (angle)));
     g.setColour (black (0x8c));
     g.drawLine (line, juce::jmax (0.058f * r, 2.6f));
     g.setColour (Colour (0xff14161a));
@@ -596,7 +589,7 @@ void HardwareArt::paintMilledPointer (juce::Graphics& g, juce::Point<float> c, f
     juce::Point<float> across (std::cos (a), std::sin (a));
     if (across.x * -0.5f + across.y * -0.8660254f < 0.0f)
         across = -across;
-    const auto foot = spunPolar (c, inner, angle);
+    const auto foot = c.getPointOnCircumference (inner, juce::degreesToRadians (angle));
     ColourGradient metal (Colour (0xffe4ecf2), foot + across * (0.45f * w), Colour (0xff97a1ab), foot - across * (0.45f * w), false);
     metal.addColour (0.4, Colour (0xffc5ced6));
 
@@ -605,7 +598,7 @@ void HardwareArt::paintMilledPointer (juce::Graphics& g, juce::Point<float> c, f
     g.setGradientFill (metal);
     g.fillPath (bar);
     g.setColour (Colour (0xffd2dce6));
-    g.drawLine (juce::Line<float> (foot, spunPolar (c, outer, angle)), juce::jmax (0.26f * w, 0.65f));
+    g.drawLine (juce::Line<float> (foot, c.getPointOnCircumference (outer, juce::degreesToRadians (angle))), juce::jmax (0.26f * w, 0.65f));
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "Ui/MainView/HeaderLockup.h"
 #include "Ui/Foundation/VyrPainting.h"
 #include "Ui/MainView/MainViewTables.h"
+#include "Ui/MainView/PolarCommon.h"
 
 #include <climits>
 #include <cmath>
@@ -268,17 +269,7 @@ juce::Rectangle<int> BasicMasteringView::moteBox (int i, const MoteKey& key) con
 bool BasicMasteringView::hiddenByChild (juce::Rectangle<int> area) const
 {
     auto covers = [&area] (const juce::Component& child, juce::Rectangle<float> disc)
-    {
-        if (! child.isVisible() || disc.isEmpty())
-            return false;
-        const auto c = disc.getCentre() + child.getPosition().toFloat();
-        const float r2 = 0.25f * disc.getWidth() * disc.getWidth();
-        const auto a = area.toFloat();
-        for (auto p : { a.getTopLeft(), a.getTopRight(), a.getBottomLeft(), a.getBottomRight() })
-            if (p.getDistanceSquaredFrom (c) > r2)
-                return false;
-        return true;
-    };
+    { return child.isVisible() && vyrPolar::insideCircle (area, disc + child.getPosition().toFloat()); };
     return covers (quarn, quarn.opaqueDisc()) || covers (space, space.opaqueDisc()) || covers (effectGauge, effectGauge.opaqueDisc());
 }
 
