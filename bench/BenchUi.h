@@ -120,6 +120,18 @@ inline double vyrThreadCpuSeconds()
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
+// The framework's own message loop, as a Standalone app runs it: blocked in the system's wait until
+// an event comes, handling each at once. (runDispatchLoopUntil instead looks for events and sleeps a
+// millisecond in turn: a thousand wake-ups a second that no host's message thread makes, and that
+// would be counted in as the view's cost.) Returns after the first event past the time given.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+inline void vyrRunMessageLoopFor (double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 // What a shown component costs the message thread while audio plays: after half a second for the
 // first paints and decodes, the real message loop runs three seconds per iteration while another
 // thread calls playBlock() once per 512 samples at 48 kHz, paced against the clock so late blocks
@@ -145,7 +157,7 @@ void vyrMeasureMessageThread (benchmark::State& state, PlayBlock&& playBlock)
     {
         const double c0 = vyrThreadCpuSeconds();
         const auto w0 = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+        vyrRunMessageLoopFor (3000.0);
         busy += vyrThreadCpuSeconds() - c0;
         wall += (juce::Time::getMillisecondCounterHiRes() - w0) * 0.001;
     }

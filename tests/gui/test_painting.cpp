@@ -231,3 +231,69 @@ TEST (Painting, CachedShadowMatchesJuceShadowAndFollowsChanges)
         }
     }
 }
+
+// Under a clip of scattered rectangles (moving sparks, motes), a large shape painted one clip
+// rectangle at a time covers every pixel as painted over the whole clip, up to the level or two the
+// renderer rounds differently under different clips: gradient and flat fills, strokes and lines,
+// in a context moved to a component's origin, and in a scaled one (painted in one pass there).
+TEST (Painting, AShapePaintedPerClipRectangleLooksAsPaintedWhole)
+{
+    auto shapes = [] (juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff24272d), 0.0f, 0.0f, juce::Colour (0x80101216), 0.0f, 180.0f, false));
+        g.fillRoundedRectangle (2.5f, 1.5f, 236.0f, 175.0f, 10.0f);
+        g.setColour (juce::Colour (0xe01c1f24));
+        g.drawEllipse (60.3f, 40.7f, 110.0f, 110.0f, 4.5f);
+        g.setColour (juce::Colour (0x6bffffff));
+        g.drawLine (115.0f, 95.0f, 160.0f, 52.0f, 1.65f);
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Rectangle<int>> clip;
+        juce::Point<int> origin;
+        float scale;
+    };
+    const std::vector<Case> cases {
+        { "one rectangle", { { 10, 10, 200, 150 } }, {}, 1.0f },
+        { "scattered boxes", { { 3, 4, 9, 9 }, { 64, 38, 12, 7 }, { 110, 90, 10, 10 }, { 150, 50, 14, 14 }, { 200, 160, 30, 15 }, { 0, 170, 5, 5 } }, {}, 1.0f },
+        { "overlapping and touching", { { 50, 50, 40, 40 }, { 70, 70, 40, 40 }, { 110, 70, 20, 3 }, { 0, 0, 240, 2 } }, {}, 1.0f },
+        { "moved to an origin", { { 20, 30, 16, 16 }, { 100, 80, 25, 9 }, { 160, 40, 11, 30 } }, { 7, -5 }, 1.0f },
+        { "scaled", { { 20, 30, 16, 16 }, { 100, 80, 25, 9 }, { 160, 40, 11, 30 } }, {}, 1.5f },
+    };
+    const juce::Rectangle<float> everything (0.0f, 0.0f, 240.0f, 180.0f);
+    for (const auto& c : cases)
+    {
+        juce::RectangleList<int> region;
+        for (auto r : c.clip)
+            region.add (r);
+        auto render = [&] (bool perPiece)
+        {
+            juce::Image img (juce::Image::ARGB, 240, 180, true);
+            juce::Graphics g (img);
+            g.fillAll (juce::Colours::magenta);
+            g.reduceClipRegion (region);
+            g.setOrigin (c.origin);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            juce::RectangleList<int> pieces;
+            EXPECT_EQ (vyrClipPieces (g, everything, pieces), c.clip.size() > 2 && c.scale == 1.0f) << c.name;
+            if (perPiece)
+                vyrPaintPerClipPiece (g, everything, [&] { shapes (g); });
+            else
+                shapes (g);
+            return img;
+        };
+        const auto pieces = render (true), whole = render (false);
+        int worst = 0, painted = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = pieces.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                painted += b != juce::Colours::magenta ? 1 : 0;
+            }
+        EXPECT_LE (worst, 2) << c.name;
+        EXPECT_GT (painted, 400) << c.name << ": the shapes reach the clip";
+    }
+}

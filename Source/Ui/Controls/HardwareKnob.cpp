@@ -247,16 +247,20 @@ void HardwareKnob::paint (juce::Graphics& g)
     const float dialReach = juce::jmax (R + 7.0f, 1.32f * F + juce::jmax (0.58f * F, 8.0f) + 2.0f);
     if (R > 0.0f && vyrClipReachesCircle (g, c.x, c.y, dialReach, 0.0f))
     {
-        paintShadow (g, c, F);
-        if (selector)
+        // Moving sparks and motes behind the dial leave a scattered clip over it.
+        vyrPaintPerClipPiece (g, { c.x - dialReach, c.y - dialReach, 2.0f * dialReach, 2.0f * dialReach }, [&]
         {
-            paintSelector (g, c, R, F, A);
-        }
-        else
-        {
-            paintRing (g, c, R, A, p);
-            paintFace (g, c, R, F, A);
-        }
+            paintShadow (g, c, F);
+            if (selector)
+            {
+                paintSelector (g, c, R, F, A);
+            }
+            else
+            {
+                paintRing (g, c, R, A, p);
+                paintFace (g, c, R, F, A);
+            }
+        });
     }
     paintStepLabels (g, c, R);
     paintTexts (g);

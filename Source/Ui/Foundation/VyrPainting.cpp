@@ -156,6 +156,19 @@ VyrNarrowClip::~VyrNarrowClip()
         g.restoreState();
 }
 
+bool vyrClipPieces (juce::Graphics& g, juce::Rectangle<float> area, juce::RectangleList<int>& pieces)
+{
+    pieces.clear();
+    vyrPixels::DirectTarget target;
+    if (! vyrPixels::findDirectTarget (g, target) || target.clip.getNumRectangles() < 3)
+        return false;
+    const auto reach = area.getSmallestIntegerContainer().expanded (1);
+    for (auto r : target.clip)
+        if (r = (r - target.offset).getIntersection (reach); ! r.isEmpty())
+            pieces.addWithoutMerging (r);
+    return true;
+}
+
 bool vyrClipReachesCircle (juce::Graphics& g, float cx, float cy, float radius, float width)
 {
     const float outer = radius + 0.5f * width + 1.0f;

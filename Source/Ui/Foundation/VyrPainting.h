@@ -66,6 +66,33 @@ private:
     JUCE_DECLARE_NON_COPYABLE (VyrNarrowClip)
 };
 
+// The rectangles of a repaint's clip (in the context's coordinates) that reach an area, when the
+// clip is several rectangles of the software renderer and the context only translates; false (and
+// `pieces` empty) otherwise, when one pass over the whole clip costs no more.
+bool vyrClipPieces (juce::Graphics& g, juce::Rectangle<float> area, juce::RectangleList<int>& pieces);
+
+// Paints a large shape under a clip of several scattered rectangles one rectangle at a time. The
+// framework builds a shape's edge table over the whole clip's bounds and cuts every gap between the
+// clip's rectangles out of it, row by row: a window-sized fill under a few moving sparks costs as
+// much as a dozen full paints. Per rectangle it covers only that rectangle; the pixels drawn are
+// the same, since a shape's coverage of a pixel does not depend on the clip.
+template <typename Paint>
+void vyrPaintPerClipPiece (juce::Graphics& g, juce::Rectangle<float> area, Paint&& paint)
+{
+    juce::RectangleList<int> pieces;
+    if (! vyrClipPieces (g, area, pieces))
+    {
+        paint();
+        return;
+    }
+    for (auto r : pieces)
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (r);
+        paint();
+    }
+}
+
 // Whether it reaches a disc of a radius round a centre (width 0) or the ring a line `width` wide
 // draws on that circle.
 bool vyrClipReachesCircle (juce::Graphics& g, float cx, float cy, float radius, float width);

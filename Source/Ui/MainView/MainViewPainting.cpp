@@ -376,13 +376,17 @@ juce::RectangleList<int> BasicMasteringView::coveredArea() const
 void BasicMasteringView::paintWindow (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff24272d), 0.0f, 0.0f, juce::Colour (0xff101216), 0.0f, H, false));
-    fillRounded (g, { 0.0f, 0.0f, W, H }, 10.0f);
-    const juce::Rectangle<float> outline (0.5f, 0.5f, std::max (W - 1.0f, 0.0f), std::max (H - 1.0f, 0.0f));
-    if (! repaintTouchesOutline (g, outline, 10.0f, 1.0f))
-        return;
-    g.setColour (juce::Colour (0x1affffff));
-    g.drawRoundedRectangle (outline, 10.0f, 1.0f);
+    const auto body = juce::ColourGradient (juce::Colour (0xff24272d), 0.0f, 0.0f, juce::Colour (0xff101216), 0.0f, H, false);
+    vyrPaintPerClipPiece (g, getLocalBounds().toFloat(), [&]
+    {
+        g.setGradientFill (body);
+        fillRounded (g, { 0.0f, 0.0f, W, H }, 10.0f);
+        const juce::Rectangle<float> outline (0.5f, 0.5f, std::max (W - 1.0f, 0.0f), std::max (H - 1.0f, 0.0f));
+        if (! repaintTouchesOutline (g, outline, 10.0f, 1.0f))
+            return;
+        g.setColour (juce::Colour (0x1affffff));
+        g.drawRoundedRectangle (outline, 10.0f, 1.0f);
+    });
 }
 
 void BasicMasteringView::paintHeader (juce::Graphics& g, juce::Colour)
