@@ -73,9 +73,9 @@ bool vyrClipPieces (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectan
 
 // Paints a large shape under a clip of several scattered rectangles one rectangle at a time. The
 // framework builds a shape's edge table over the whole clip's bounds and cuts every gap between the
-// clip's rectangles out of it, row by row: a window-sized fill under a few moving sparks costs as
-// much as a dozen full paints. Per rectangle it covers only that rectangle; the pixels drawn are
-// the same, since a shape's coverage of a pixel does not depend on the clip.
+// clip's rectangles out of it, row by row: under a few moving sparks, the window's body and one dial
+// took half of a frame's painting. Per rectangle it covers only that rectangle; the pixels drawn
+// are the same, up to the level or two the renderer rounds differently under another clip.
 template <typename Paint>
 void vyrPaintPerClipPiece (juce::Graphics& g, juce::Rectangle<float> area, Paint&& paint)
 {
