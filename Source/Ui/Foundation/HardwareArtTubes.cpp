@@ -562,7 +562,8 @@ void HardwareArt::paintMilledFace (juce::Graphics& g, HardwareArt& art, juce::Po
 
 void HardwareArt::paintSmallPointer (juce::Graphics& g, juce::Point<float> c, float r, float angle)
 {
-    const juce::Line<float> line (c.getPointOnCircumference (0.55f * r, juce::degreesToRadians (angle)), c.getPointOnCircumference (0.88f * r, juce::degreesToRadians (angle)));
+    const float a = juce::degreesToRadians (angle);
+    const juce::Line<float> line (c.getPointOnCircumference (0.55f * r, a), c.getPointOnCircumference (0.88f * r, a));
     g.setColour (black (0x8c));
     g.drawLine (line, juce::jmax (0.058f * r, 2.6f));
     g.setColour (Colour (0xff14161a));
@@ -579,17 +580,16 @@ void HardwareArt::paintMilledPointer (juce::Graphics& g, juce::Point<float> c, f
     // The bar, drawn at 12 o'clock and turned about the centre.
     const float w = juce::jmax (0.054f * r, 2.45f);
     const float inner = rr / 3.0f, outer = 0.97f * rr;
-    const auto turn = juce::AffineTransform::rotation (juce::degreesToRadians (angle), c.x, c.y);
+    const float a = juce::degreesToRadians (angle);
     juce::Path bar;
     bar.addRectangle (c.x - 0.5f * w, c.y - outer, w, outer - inner);
-    bar.applyTransform (turn);
+    bar.applyTransform (juce::AffineTransform::rotation (a, c.x, c.y));
 
     // Across the bar, from the side that faces the light (from the upper left) to the other.
-    const float a = juce::degreesToRadians (angle);
     juce::Point<float> across (std::cos (a), std::sin (a));
     if (across.x * -0.5f + across.y * -0.8660254f < 0.0f)
         across = -across;
-    const auto foot = c.getPointOnCircumference (inner, juce::degreesToRadians (angle));
+    const auto foot = c.getPointOnCircumference (inner, a);
     ColourGradient metal (Colour (0xffe4ecf2), foot + across * (0.45f * w), Colour (0xff97a1ab), foot - across * (0.45f * w), false);
     metal.addColour (0.4, Colour (0xffc5ced6));
 
@@ -598,7 +598,7 @@ void HardwareArt::paintMilledPointer (juce::Graphics& g, juce::Point<float> c, f
     g.setGradientFill (metal);
     g.fillPath (bar);
     g.setColour (Colour (0xffd2dce6));
-    g.drawLine (juce::Line<float> (foot, c.getPointOnCircumference (outer, juce::degreesToRadians (angle))), juce::jmax (0.26f * w, 0.65f));
+    g.drawLine (juce::Line<float> (foot, c.getPointOnCircumference (outer, a)), juce::jmax (0.26f * w, 0.65f));
 }
 
 //==============================================================================
