@@ -252,4 +252,20 @@ bool volumeIsFull (const juce::File& file)
         existing = existing.getParentDirectory();
     return existing.exists() && existing.getBytesFreeOnVolume() < kNearlyNothing;
 }
+
+juce::int64 findRiffChunk (juce::InputStream& in, juce::int64 from, juce::int64 end,
+                           const std::function<bool (const char* id, juce::int64 at, juce::int64 size)>& stop)
+{
+    for (juce::int64 at = from; at + 8 <= end;)
+    {
+        char id[4];
+        if (! in.setPosition (at) || in.read (id, 4) != 4)
+            return -1;
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        if (stop (id, at, size))
+            return at;
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
 }

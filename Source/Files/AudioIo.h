@@ -132,4 +132,12 @@ juce::String channelUseText (int channels);
 // True when the volume holding `file` (or its nearest existing folder) has all but run out of
 // room: a write that failed there failed for a full disk.
 bool volumeIsFull (const juce::File& file);
+
+// Walks the RIFF chunks of `in` that start at `from` and lie before `end` (the first chunk after
+// a WAVE header's form type starts at 12; the sub-chunks of a LIST 12 bytes into it): calls
+// `stop (id, at, size)` with each chunk's four-character id, the position of its header and the
+// size of its body. Returns the position of the first chunk `stop` takes, or -1 when the chunks
+// run out or past the end without one.
+juce::int64 findRiffChunk (juce::InputStream& in, juce::int64 from, juce::int64 end,
+                           const std::function<bool (const char* id, juce::int64 at, juce::int64 size)>& stop);
 }

@@ -286,33 +286,17 @@ juce::String renameWavGenre (const juce::File& file)
         if (in.read (riff, 4) != 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
             return {};
         const juce::int64 length = in.getTotalLength();
-        juce::int64 pos = 12;
-        for (int guard = 0; guard < 64 && at < 0 && pos + 8 <= length; ++guard)
+        // Up to the audio; in each INFO list, the carrier's entry.
+        findRiffChunk (in, 12, length, [&] (const char* id, juce::int64 list, juce::int64 size)
         {
-            char id[4];
-            in.setPosition (pos);
-            if (in.read (id, 4) != 4 || std::memcmp (id, "data", 4) == 0)
-                break;
-            const juce::int64 size = (juce::int64) (juce::uint32) in.readInt();
-            const juce::int64 end = std::min (length, pos + 8 + size);
+            if (std::memcmp (id, "data", 4) == 0)
+                return true;
             char type[4];
             if (std::memcmp (id, "LIST", 4) == 0 && in.read (type, 4) == 4 && std::memcmp (type, "INFO", 4) == 0)
-                for (juce::int64 sub = pos + 12; sub + 8 <= end;)
-                {
-                    in.setPosition (sub);
-                    char key[4];
-                    if (in.read (key, 4) != 4)
-                        break;
-                    const juce::int64 subSize = (juce::int64) (juce::uint32) in.readInt();
-                    if (std::memcmp (key, kWavGenreCarrier, 4) == 0)
-                    {
-                        at = sub;
-                        break;
-                    }
-                    sub += 8 + subSize + (subSize & 1);
-                }
-            pos += 8 + size + (size & 1);
-        }
+                at = findRiffChunk (in, list + 12, std::min (length, list + 8 + size),
+                                    [] (const char* key, juce::int64, juce::int64) { return std::memcmp (key, kWavGenreCarrier, 4) == 0; });
+            return at >= 0;
+        });
     }
     if (at < 0)
         return {};

@@ -4,6 +4,8 @@
 #include "Files/FileSummary.h"
 #include "Files/WholeSongReader.h"
 
+#include <cstring>
+
 namespace
 {
 // Where the audio of a RIFF WAV starts: its data chunk, found by walking the chunks; -1 when they
@@ -14,16 +16,9 @@ juce::int64 wavDataStart (const juce::File& file)
     juce::FileInputStream in (file);
     if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
         return 0;
-    in.setPosition (12);
-    while (in.getPosition() + 8 <= in.getTotalLength())
-    {
-        const int id = in.readInt();
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        if (id == (int) juce::ByteOrder::littleEndianInt ("data"))
-            return in.getPosition();
-        in.setPosition (in.getPosition() + size + (size & 1));
-    }
-    return -1;
+    const auto data = vyrAudioIo::findRiffChunk (in, 12, in.getTotalLength(), [] (const char* id, juce::int64, juce::int64)
+                                                 { return std::memcmp (id, "data", 4) == 0; });
+    return data < 0 ? -1 : data + 8;
 }
 
 // An uncompressed file whose header promises more audio than the file holds was cut short.
