@@ -76,6 +76,29 @@ bool writeSong (Content content, const juce::File& file, int frames = kFrames)
     return vyrTestFiles::writeWith (*format, file, kRate, 2, frames, songSample, ogg ? 16 : 24, ogg ? 5 : 0);
 }
 
+// The song as FLAC from the `flac` program (scripts/deps.sh installs it), which, as encoders of the
+// real world do, leaves a padding block of several KiB between STREAMINFO and the audio.
+bool writePaddedFlac (const juce::File& file, int frames)
+{
+    const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
+    vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
+    int exitCode = -1;
+    vyrTestFiles::run ({ "flac", "--silent", "-f", "-o", file.getFullPathName(), wav.getFullPathName() }, &exitCode);
+    wav.deleteFile();
+    // The metadata blocks after "fLaC", each a 4-byte header (last-block flag, type, 24-bit length)
+    // and its body, must run past 8 KiB for the cuts below to fall inside them.
+    juce::MemoryBlock m;
+    file.loadFileAsData (m);
+    const auto* bytes = static_cast<const juce::uint8*> (m.getData());
+    size_t audioStart = 4;
+    for (bool last = false; ! last && audioStart + 4 <= m.getSize();)
+    {
+        last = (bytes[audioStart] & 0x80) != 0;
+        audioStart += 4 + (size_t) ((bytes[audioStart + 1] << 16) | (bytes[audioStart + 2] << 8) | bytes[audioStart + 3]);
+    }
+    return exitCode == 0 && audioStart > 8192 && audioStart < m.getSize();
+}
+
 // Everything the player's reader gives of the loaded song. The read-ahead thread lets go of the
 // reader first (the next load replaces the player anyway).
 juce::AudioBuffer<float> playerAudio (VyrAudioProcessor& p)
@@ -336,6 +359,7 @@ TEST (FileContent, AFileWithNoAudioIsRefusedAndTheSongStays)
 TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
 {
     ASSERT_TRUE (vyrTestFiles::haveProgram ("lame")) << "the LAME program makes the MP3 (scripts/deps.sh installs it)";
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("flac")) << "the FLAC program makes the padded FLAC (scripts/deps.sh installs it)";
     ScratchDir tmp;
     const auto good = tmp["good.wav"];
     auto p = withSongLoaded (good);
@@ -361,8 +385,11 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
         const char* what;
         Content content;
         Damage damage;
+        bool padded = false; // FLAC from the `flac` program, its audio past 8 KiB of padding
     } cases[] = {
         { "FLAC cut to its first 4 KiB", Content::flac, keep (4096) },
+        { "padded FLAC cut inside its padding at 4 KiB", Content::flac, keep (4096), true },
+        { "padded FLAC cut to its STREAMINFO", Content::flac, keep (42), true },
         { "FLAC cut to half", Content::flac, keepHalf },
         { "FLAC without its last 100 bytes", Content::flac, dropLast (100) },
         { "FLAC with a damaged frame", Content::flac, overwriteMiddle },
@@ -374,7 +401,7 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
     for (const auto& c : cases)
     {
         const auto file = tmp[juce::String ("damaged.") + juce::String (vyrAudioIo::contentName (c.content)).toLowerCase()];
-        ASSERT_TRUE (writeSong (c.content, file, 4 * kFrames)) << c.what;
+        ASSERT_TRUE (c.padded ? writePaddedFlac (file, 4 * kFrames) : writeSong (c.content, file, 4 * kFrames)) << c.what;
         juce::MemoryBlock bytes = bytesOf (file);
         c.damage (bytes);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));

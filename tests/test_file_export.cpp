@@ -787,6 +787,16 @@ TEST (MasteredExport, MasterLinesUpWithItsSourceWhateverTheChainsLatency)
         const char* what;
         std::function<void (VyrAudioProcessor&)> set;
         int minLatency;
+        int product = 0;
+    };
+    // A bypassed chain delays nothing, whatever latency its limiter's settings report.
+    auto bypassed = [] (bool truePeak)
+    {
+        return [truePeak] (VyrAudioProcessor& p)
+        {
+            vyrTest::setParam (p, "limiter_truePeak", truePeak ? 1.0f : 0.0f);
+            vyrTest::setParam (p, "bypass", 1.0f);
+        };
     };
     const Case cases[] = {
         { "defaults", [] (VyrAudioProcessor&) {}, 0 },
@@ -806,10 +816,13 @@ TEST (MasteredExport, MasterLinesUpWithItsSourceWhateverTheChainsLatency)
               vyrTest::setParam (p, "limiter_oversampling", 2.0f);
               vyrTest::setParam (p, "limiter_truePeak", 1.0f);
           }, 220 },
+        { "bypassed at the defaults", bypassed (false), 1 },
+        { "bypassed with true peak on", bypassed (true), 60 },
+        { "VYR Quarn bypassed with true peak on", bypassed (true), 60, 15 },
     };
     for (const auto& c : cases)
     {
-        auto p = standalone (0);
+        auto p = standalone (c.product);
         c.set (*p);
         p->loadAudioFile (song);
         ASSERT_TRUE (p->fileLoaded) << p->loadError;

@@ -61,6 +61,11 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
     auto song = vyrAudioIo::wholeSongReader (opened, file);
     auto summaryReader = std::move (song.reader);
+    if (summaryReader == nullptr)
+    {
+        loadError = damaged;
+        return;
+    }
     const auto audioStart = opened.content == vyrAudioIo::Content::wav ? wavDataStart (file) : 0;
     if (isCutShort (file, *summaryReader, audioStart))
     {

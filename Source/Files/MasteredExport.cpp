@@ -190,9 +190,11 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         // The file and its tail run as one stream, so the tail continues exactly where the file ends.
         // The chain's latency (the limiter's lookahead, oversampling and true-peak guard) is run
         // on past the tail and left out at the start, so the master lines up with its source
-        // sample for sample and keeps its whole tail after the song's last sample.
+        // sample for sample and keeps its whole tail after the song's last sample. A bypassed
+        // chain delays nothing, so nothing is left out. (The bypass stands for the whole render:
+        // processing is suspended and the message thread is busy with it.)
         const auto tailFrames = (juce::int64) std::llround (sourceRate * tailSeconds (liveChain));
-        const juce::int64 latency = std::max (0, liveChain.getLatencySamples());
+        const juce::int64 latency = liveChain.bypass ? 0 : std::max (0, liveChain.getLatencySamples());
         const juce::int64 total = length + tailFrames + latency;
         juce::AudioBuffer<float> buffer (2, kRenderBlock);
         const bool mono = reader->numChannels < 2;

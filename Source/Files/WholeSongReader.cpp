@@ -17,7 +17,10 @@ public:
         : juce::AudioFormatReader (in, "FLAC file")
         , decoder (FLAC__stream_decoder_new())
     {
-        opened = decoder != nullptr && FLAC__stream_decoder_init_stream (decoder, readBytes, seekBytes, tellBytes, lengthBytes, atEnd, takeFrame, takeInfo, noteError, this) == FLAC__STREAM_DECODER_INIT_STATUS_OK && FLAC__stream_decoder_process_until_end_of_metadata (decoder) && lengthInSamples > 0 && numChannels > 0 && sampleRate > 0.0;
+        // Opens only on a header read to its end: a file cut inside its metadata (an encoder's
+        // padding block runs to several KiB) still holds a whole STREAMINFO that announces the
+        // song's length. A header that announces no length opens with none, and nothing is read.
+        opened = decoder != nullptr && FLAC__stream_decoder_init_stream (decoder, readBytes, seekBytes, tellBytes, lengthBytes, atEnd, takeFrame, takeInfo, noteError, this) == FLAC__STREAM_DECODER_INIT_STATUS_OK && FLAC__stream_decoder_process_until_end_of_metadata (decoder) && FLAC__stream_decoder_get_state (decoder) < FLAC__STREAM_DECODER_END_OF_STREAM && numChannels > 0 && sampleRate > 0.0;
     }
 
     ~CheckedFlacReader() override
@@ -175,9 +178,12 @@ WholeSong wholeSongReader (OpenedAudio& opened, const juce::File& file)
 {
     WholeSong song;
     if (opened.content == Content::flac)
+    {
+        // The framework's reader would take the length from a header cut short and hand out
+        // silence for it: FLAC that the checked reader cannot open is damaged.
         song.reader = openCheckedFlacReader (std::make_unique<juce::FileInputStream> (file));
-    if (song.reader != nullptr)
         opened.reader.reset();
+    }
     else
         song.reader = std::move (opened.reader);
     song.exactLength = opened.content != Content::mp3 || mp3AnnouncesLength (file);

@@ -11,8 +11,9 @@ namespace vyrAudioIo
 // A FLAC reader that fails a read when the stream cannot give the samples asked for: it ends
 // before the length its header announced, a stretch of it is missing, or a frame fails its
 // checksum. The framework's reader hands out silence in all three cases. Samples come out exactly
-// as the framework's reader gives them. Null when the stream is no FLAC or announces no length
-// (then there is nothing to hold it to). Takes `stream` in every case.
+// as the framework's reader gives them. Null when the stream is no FLAC or its header cannot be
+// read to its end; a header that announces no length gives a reader of no length. Takes `stream`
+// in every case.
 std::unique_ptr<juce::AudioFormatReader> openCheckedFlacReader (std::unique_ptr<juce::InputStream> stream);
 
 struct WholeSong
@@ -24,7 +25,7 @@ struct WholeSong
     bool exactLength = true;
 };
 
-// The reader for a whole song: the checked reader above for FLAC (when it opens), otherwise the
-// one `opened` holds. Takes `opened.reader`.
+// The reader for a whole song: the checked reader above for FLAC (null when it does not open: the
+// file is damaged), otherwise the one `opened` holds. Takes `opened.reader`.
 WholeSong wholeSongReader (OpenedAudio& opened, const juce::File& file);
 }
