@@ -33,6 +33,18 @@ float songSample (int ch, int i)
     return 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (ch == 0 ? 440.0 : 660.0) * i / kRate);
 }
 
+// Writes the song as a WAV beside `file` and encodes it into `file` with a program (scripts/deps.sh
+// installs them) whose words `command` gives for the WAV's path.
+bool encodeSong (const juce::File& file, int frames, const std::function<juce::StringArray (const juce::String& wav)>& command)
+{
+    const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
+    vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
+    int exitCode = -1;
+    vyrTestFiles::run (command (wav.getFullPathName()), &exitCode);
+    wav.deleteFile();
+    return exitCode == 0 && file.existsAsFile();
+}
+
 // Writes the song as `content` with the framework's writers (MP3 with the LAME program and M4A with
 // the FFmpeg program, from a WAV).
 bool writeSong (Content content, const juce::File& file, int frames = kFrames)
@@ -42,29 +54,13 @@ bool writeSong (Content content, const juce::File& file, int frames = kFrames)
         vyrTestFiles::writeWav (file, kRate, 2, frames, songSample);
         return file.existsAsFile();
     }
-    if (content == Content::mp4)
-    {
-        // ALAC in M4A, made by the FFmpeg program from a WAV.
-        const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
-        vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
-        int exitCode = -1;
-        vyrTestFiles::run ({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", wav.getFullPathName(), "-c:a", "alac", "-f", "ipod",
-                             file.getFullPathName() },
-                           &exitCode);
-        wav.deleteFile();
-        return exitCode == 0 && file.existsAsFile();
-    }
+    const auto out = file.getFullPathName();
+    if (content == Content::mp4) // ALAC in M4A
+        return encodeSong (file, frames, [&] (const juce::String& wav) -> juce::StringArray
+                           { return { "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", wav, "-c:a", "alac", "-f", "ipod", out }; });
     if (content == Content::mp3)
-    {
-        const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
-        vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
-        int exitCode = -1;
-        vyrTestFiles::run ({ "lame", "--silent", "-b", "192", "--tt", "A tagged song", "--id3v2-only", wav.getFullPathName(),
-                             file.getFullPathName() },
-                           &exitCode);
-        wav.deleteFile();
-        return exitCode == 0 && file.existsAsFile();
-    }
+        return encodeSong (file, frames, [&] (const juce::String& wav) -> juce::StringArray
+                           { return { "lame", "--silent", "-b", "192", "--tt", "A tagged song", "--id3v2-only", wav, out }; });
     std::unique_ptr<juce::AudioFormat> format;
     if (content == Content::aiff)
         format = std::make_unique<juce::AiffAudioFormat>();
@@ -80,11 +76,9 @@ bool writeSong (Content content, const juce::File& file, int frames = kFrames)
 // real world do, leaves a padding block of several KiB between STREAMINFO and the audio.
 bool writePaddedFlac (const juce::File& file, int frames)
 {
-    const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
-    vyrTestFiles::writeWav (wav, kRate, 2, frames, songSample);
-    int exitCode = -1;
-    vyrTestFiles::run ({ "flac", "--silent", "-f", "-o", file.getFullPathName(), wav.getFullPathName() }, &exitCode);
-    wav.deleteFile();
+    if (! encodeSong (file, frames, [&] (const juce::String& wav) -> juce::StringArray
+                      { return { "flac", "--silent", "-f", "-o", file.getFullPathName(), wav }; }))
+        return false;
     // The metadata blocks after "fLaC", each a 4-byte header (last-block flag, type, 24-bit length)
     // and its body, must run past 8 KiB for the cuts below to fall inside them.
     juce::MemoryBlock m;
@@ -96,7 +90,7 @@ bool writePaddedFlac (const juce::File& file, int frames)
         last = (bytes[audioStart] & 0x80) != 0;
         audioStart += 4 + (size_t) ((bytes[audioStart + 1] << 16) | (bytes[audioStart + 2] << 8) | bytes[audioStart + 3]);
     }
-    return exitCode == 0 && audioStart > 8192 && audioStart < m.getSize();
+    return audioStart > 8192 && audioStart < m.getSize();
 }
 
 // Everything the player's reader gives of the loaded song. The read-ahead thread lets go of the
