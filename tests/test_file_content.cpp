@@ -9,7 +9,7 @@
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
 #include "Files/ContentFormat.h"
-#include "Files/WholeSongReader.h"
+#include "Files/CheckedFlacReader.h"
 #include "Ui/Foundation/VyrExportFlow.h"
 
 using vyrAudioIo::Content;
@@ -129,6 +129,25 @@ juce::MemoryBlock bytesOf (const juce::File& f)
     juce::MemoryBlock m;
     f.loadFileAsData (m);
     return m;
+}
+
+// The song written to a pipe by the FFmpeg program (scripts/deps.sh installs it), as `format`
+// ("flac" or "wav"), as streaming recorders and conversion pipelines write songs: the program
+// cannot go back to fill in the length, so a FLAC's header gives 0 samples ("unknown") and a WAV's
+// sizes are 0xFFFFFFFF. False unless the header does leave the length open.
+bool writePipedSong (const juce::File& file, const juce::String& format, int frames)
+{
+    const auto out = file.getFullPathName();
+    if (! encodeSong (file, frames, [&] (const juce::String& wav) -> juce::StringArray
+                      { return { "sh", "-c", "exec ffmpeg -v error -nostdin -i \"$0\" -c:a " + juce::String (format == "wav" ? "copy" : "flac")
+                                                 + " -f " + format + " - > \"$1\"", wav, out }; }))
+        return false;
+    const auto m = bytesOf (file);
+    const auto* bytes = static_cast<const juce::uint8*> (m.getData());
+    if (format == "flac") // STREAMINFO's sample count: the low 36 bits of the 8 bytes from 18 on
+        return m.getSize() > 26 && juce::ByteOrder::bigEndianInt64 (bytes + 18) % (1ll << 36) == 0;
+    const auto* data = std::search (bytes, bytes + m.getSize(), "data", "data" + 4);
+    return data + 8 <= bytes + m.getSize() && juce::ByteOrder::littleEndianInt (data + 4) == 0xffffffffu;
 }
 
 // The M4A tests' song: 1.5 s and part of a codec frame of a rising sweep (no two stretches alike,
@@ -374,16 +393,18 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
         auto* fmt = std::search (bytes, bytes + m.getSize() - 8, tag, tag + 4);
         std::memcpy (fmt + 4, "\0\0\0\x40", 4); // a gigabyte, where 16 bytes follow
     };
-    const struct
+    const struct Case
     {
         const char* what;
         Content content;
         Damage damage;
-        bool padded = false; // FLAC from the `flac` program, its audio past 8 KiB of padding
+        enum { framework, flacProgram, pipe } maker = framework; // flacProgram: its audio past 8 KiB of padding
     } cases[] = {
         { "FLAC cut to its first 4 KiB", Content::flac, keep (4096) },
-        { "padded FLAC cut inside its padding at 4 KiB", Content::flac, keep (4096), true },
-        { "padded FLAC cut to its STREAMINFO", Content::flac, keep (42), true },
+        { "padded FLAC cut inside its padding at 4 KiB", Content::flac, keep (4096), Case::flacProgram },
+        { "padded FLAC cut to its STREAMINFO", Content::flac, keep (42), Case::flacProgram },
+        { "FLAC written through a pipe, cut to half", Content::flac, keepHalf, Case::pipe },
+        { "FLAC written through a pipe, with a damaged frame", Content::flac, overwriteMiddle, Case::pipe },
         { "FLAC cut to half", Content::flac, keepHalf },
         { "FLAC without its last 100 bytes", Content::flac, dropLast (100) },
         { "FLAC with a damaged frame", Content::flac, overwriteMiddle },
@@ -395,7 +416,10 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
     for (const auto& c : cases)
     {
         const auto file = tmp[juce::String ("damaged.") + juce::String (vyrAudioIo::contentName (c.content)).toLowerCase()];
-        ASSERT_TRUE (c.padded ? writePaddedFlac (file, 4 * kFrames) : writeSong (c.content, file, 4 * kFrames)) << c.what;
+        ASSERT_TRUE (c.maker == Case::flacProgram ? writePaddedFlac (file, 4 * kFrames)
+                     : c.maker == Case::pipe      ? writePipedSong (file, "flac", 4 * kFrames)
+                                                  : writeSong (c.content, file, 4 * kFrames))
+            << c.what;
         juce::MemoryBlock bytes = bytesOf (file);
         c.damage (bytes);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
@@ -442,6 +466,99 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
             EXPECT_EQ (largestDifference (a, b), 0.0f) << bits << " bits from " << from;
         }
     }
+}
+
+// A program that writes a song to a pipe cannot go back to fill in its length. Such a song loads,
+// plays to its end, seeks, finds its sections and masters as the WAV it was made from, and the
+// watch still sees it change. A piped WAV cut short loads as the whole frames it still holds.
+TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg")) << "the FFmpeg program writes the songs (scripts/deps.sh installs it)";
+    ScratchDir tmp;
+    constexpr int frames = 4 * kFrames + 1001; // no whole number of FLAC blocks
+    auto p = standalone();
+    ASSERT_TRUE (writeSong (Content::wav, tmp["song.wav"], frames));
+    p->loadAudioFile (tmp["song.wav"]);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    const auto seconds = p->transport.getLengthInSeconds();
+    const auto overview = p->overviewMax;
+    const auto envelope = p->envelopeMin;
+    const auto sections = p->section;
+    const auto song = playerAudio (*p);
+    ASSERT_EQ (p->exportMastered (tmp["from-wav.wav"], Format::wav), "");
+    const auto master = vyrTestFiles::readAll (tmp["from-wav.wav"]).audio;
+
+    const auto appendId3v1 = [] (juce::MemoryBlock& m)
+    {
+        char tag[128] {};
+        std::memcpy (tag, "TAGA tagged song", 16);
+        m.append (tag, sizeof (tag));
+    };
+    const struct
+    {
+        const char* what;
+        const char* format;
+        std::function<void (juce::MemoryBlock&)> change;
+    } cases[] = {
+        { "FLAC", "flac", nullptr },
+        { "FLAC with an ID3v1 tag after its last frame", "flac", appendId3v1 },
+        { "WAV", "wav", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = tmp[juce::String ("piped.") + c.format];
+        ASSERT_TRUE (writePipedSong (file, c.format, frames)) << c.what;
+        if (c.change)
+        {
+            auto bytes = bytesOf (file);
+            c.change (bytes);
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+        p->loadAudioFile (file);
+        ASSERT_EQ (p->loadError, "") << c.what;
+        ASSERT_EQ (p->loadedFile, file) << c.what;
+        EXPECT_EQ (p->transport.getLengthInSeconds(), seconds) << c.what;
+        EXPECT_EQ (p->overviewMax, overview) << c.what;
+        EXPECT_EQ (p->envelopeMin, envelope) << c.what;
+        EXPECT_EQ (p->section.count, sections.count) << c.what;
+        EXPECT_TRUE (std::equal (p->section.cues, p->section.cues + 6, sections.cues)) << c.what;
+        EXPECT_EQ (largestDifference (playerAudio (*p), song), 0.0f) << c.what;
+
+        // The player's reader from anywhere in the song, and across its end.
+        auto& reader = *p->readerSource->getAudioFormatReader();
+        for (int from : { frames / 2 + 7, 1000, frames - 300 })
+        {
+            juce::AudioBuffer<float> part (2, 600);
+            reader.read (&part, 0, 600, from, true, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 600; ++i)
+                    ASSERT_EQ (part.getSample (ch, i), from + i < frames ? song.getSample (ch, from + i) : 0.0f) << c.what << " from " << from;
+        }
+
+        ASSERT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << c.what;
+        EXPECT_EQ (largestDifference (vyrTestFiles::readAll (tmp["master.wav"]).audio, master), 0.0f) << c.what;
+
+        ASSERT_TRUE (file.appendText ("more"));
+        EXPECT_FALSE (p->checkLoadedFile()) << c.what << ": the watch sees the change";
+        EXPECT_FALSE (p->fileLoaded) << c.what;
+    }
+
+    // Cut past half and inside a frame: the whole frames before the cut, which is all a WAV
+    // written to a pipe can tell of its length.
+    const auto cut = tmp["piped-cut.wav"];
+    ASSERT_TRUE (writePipedSong (cut, "wav", frames));
+    const auto dataStart = vyrAudioIo::wavDataChunk (cut).start;
+    const int kept = frames / 2 + 11;
+    ASSERT_EQ (::truncate (cut.getFullPathName().toRawUTF8(), dataStart + kept * 6 + 4), 0);
+    p->loadAudioFile (cut);
+    ASSERT_EQ (p->loadError, "");
+    ASSERT_EQ (p->loadedFile, cut);
+    const auto held = playerAudio (*p);
+    ASSERT_EQ (held.getNumSamples(), kept);
+    juce::AudioBuffer<float> start (2, kept);
+    for (int ch = 0; ch < 2; ++ch)
+        start.copyFrom (ch, 0, song, ch, 0, kept);
+    EXPECT_EQ (largestDifference (held, start), 0.0f);
 }
 
 TEST (MasteredExport, NeverReplacesTheSongItMasters)

@@ -1,4 +1,6 @@
 #include "Files/ContentFormat.h"
+#include "Files/AudioIo.h"
+#include "Files/CheckedFlacReader.h"
 #include "Files/FfmpegAudioFormat.h"
 
 #include <array>
@@ -262,29 +264,79 @@ bool mp3AnnouncesLength (const juce::File& file)
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file)
 {
     OpenedAudio out;
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (! in->openedOk())
     {
-        out.problem = "the file cannot be opened for reading.";
-        return out;
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+        {
+            out.problem = "the file cannot be opened for reading.";
+            return out;
+        }
+        out.content = sniffContent (in);
     }
-    out.content = sniffContent (*in);
     out.format = formatFor (manager, out.content);
     if (out.format == nullptr)
     {
         out.problem = "its content is not audio in a format this program reads.";
         return out;
     }
-    if (! in->setPosition (0))
-        in = std::make_unique<juce::FileInputStream> (file);
-    if (auto* mp4 = dynamic_cast<VyrFfmpegAudioFormat*> (out.format))
-    {
-        out.reader.reset (mp4->createReaderFor (in.release(), true, out.problem));
-        return out;
-    }
-    out.reader.reset (out.format->createReaderFor (in.release(), true));
-    if (out.reader == nullptr)
-        out.problem = juce::String ("it holds ") + contentName (out.content) + " data that is damaged or in an encoding this program does not read.";
+    out.reader = openReader (*out.format, out.content, file, out.problem);
     return out;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, Content content, const juce::File& file, juce::String& problem)
+{
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (! in->openedOk())
+    {
+        problem = "the file cannot be opened for reading.";
+        return nullptr;
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto* mp4 = dynamic_cast<VyrFfmpegAudioFormat*> (&format))
+        return std::unique_ptr<juce::AudioFormatReader> (mp4->createReaderFor (in.release(), true, problem));
+    if (content == Content::flac)
+    {
+        // The framework's reader would take the length from a header cut short and hand out
+        // silence for it, and would decode the whole of a song whose header leaves its length
+        // open just to count it.
+        bool isFlac = false;
+        reader = openCheckedFlacReader (std::move (in), &isFlac);
+        if (reader == nullptr && isFlac)
+            problem = "the file is damaged or incomplete.";
+    }
+    else
+        reader.reset (format.createReaderFor (in.release(), true));
+    if (reader == nullptr)
+    {
+        if (problem.isEmpty())
+            problem = juce::String ("it holds ") + contentName (content) + " data that is damaged or in an encoding this program does not read.";
+        return nullptr;
+    }
+
+    // A program writing a WAV to a pipe cannot go back to fill in its sizes: it leaves them at
+    // 0xFFFFFFFF, and the audio runs to the end of the file.
+    if (content == Content::wav)
+        if (const auto data = wavDataChunk (file); data.start > 0 && data.size == 0xffffffff)
+        {
+            const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+            if (frameBytes > 0)
+                reader->lengthInSamples = std::max ((juce::int64) 0, file.getSize() - data.start) / frameBytes;
+        }
+    return reader;
+}
+
+WavData wavDataChunk (const juce::File& file)
+{
+    WavData data;
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
+        return data;
+    const auto at = findRiffChunk (in, 12, in.getTotalLength(), [&] (const char* id, juce::int64, juce::int64 size)
+                                   {
+                                       data.size = size;
+                                       return std::memcmp (id, "data", 4) == 0;
+                                   });
+    data.start = at < 0 ? -1 : at + 8;
+    return data;
 }
 }

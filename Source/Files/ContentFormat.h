@@ -53,4 +53,23 @@ bool mp3AnnouncesLength (const juce::File& file);
 // Opens `file` with the reader of `manager` that its content calls for. Message thread or any
 // thread that owns `manager`; reads the file's first bytes twice at most.
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file);
+
+// A reader of `file`, whose content is `content`, through `format` (the manager's reader of that
+// content), as openByContent makes it. A song written through a pipe, whose header leaves its
+// length open, gets the length of the audio it holds: a FLAC is read by the checked reader
+// (CheckedFlacReader.h), which finds it; a WAV whose data size is 0xFFFFFFFF runs to the end of the
+// file in whole frames. Null when the file cannot be read; `problem` then says why, to follow
+// "Couldn't read <name>: ".
+std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, Content content, const juce::File& file, juce::String& problem);
+
+// Where the audio of a RIFF WAV starts, found by walking its chunks to its data chunk, and the size
+// that chunk's header gives. `start` is -1 when the chunks lead past the end of the file without
+// reaching one (a damaged size in the fmt chunk, say); any file that is no RIFF WAV gets 0 (RF64
+// keeps its sizes elsewhere).
+struct WavData
+{
+    juce::int64 start = 0;
+    juce::int64 size = 0;
+};
+WavData wavDataChunk (const juce::File& file);
 }

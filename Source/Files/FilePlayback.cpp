@@ -4,23 +4,8 @@
 #include "Files/FileSummary.h"
 #include "Files/WholeSongReader.h"
 
-#include <cstring>
-
 namespace
 {
-// Where the audio of a RIFF WAV starts: its data chunk, found by walking the chunks; -1 when they
-// lead past the end of the file without reaching one (a damaged size in the fmt chunk, say). Any
-// other file gets 0 (RF64 keeps its sizes elsewhere).
-juce::int64 wavDataStart (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
-        return 0;
-    const auto data = vyrAudioIo::findRiffChunk (in, 12, in.getTotalLength(), [] (const char* id, juce::int64, juce::int64)
-                                                 { return std::memcmp (id, "data", 4) == 0; });
-    return data < 0 ? -1 : data + 8;
-}
-
 // An uncompressed file whose header promises more audio than the file holds was cut short.
 bool isCutShort (const juce::File& file, const juce::AudioFormatReader& reader, juce::int64 audioStart)
 {
@@ -61,12 +46,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
     auto song = vyrAudioIo::wholeSongReader (opened, file);
     auto summaryReader = std::move (song.reader);
-    if (summaryReader == nullptr)
-    {
-        loadError = damaged;
-        return;
-    }
-    const auto audioStart = opened.content == vyrAudioIo::Content::wav ? wavDataStart (file) : 0;
+    const auto audioStart = opened.content == vyrAudioIo::Content::wav ? vyrAudioIo::wavDataChunk (file).start : 0;
     if (isCutShort (file, *summaryReader, audioStart))
     {
         loadError = damaged;
@@ -80,6 +60,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     }
     // Every frame is decoded here: a decoder that runs out before the length its header announced
     // would otherwise play and master silence in place of the song.
+    const auto length = summaryReader->lengthInSamples;
     auto summary = vyrAudioIo::summarise (*summaryReader, song.exactLength);
     summaryReader.reset();
     if (! summary.complete)
@@ -88,13 +69,16 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         return;
     }
 
-    // Opened only for a song proven whole.
-    std::unique_ptr<juce::AudioFormatReader> playReader (opened.format->createReaderFor (new juce::FileInputStream (file), true));
+    // Opened only for a song proven whole, and played to the length found for it: for a song whose
+    // header leaves its length open, that is the length of the audio it holds.
+    juce::String problem;
+    auto playReader = vyrAudioIo::openReader (*opened.format, opened.content, file, problem);
     if (playReader == nullptr)
     {
         loadError = "Couldn't open " + name + " for playback.";
         return;
     }
+    playReader->lengthInSamples = length;
 
     transport.stop();
     transport.setSource (nullptr);

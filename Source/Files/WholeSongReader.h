@@ -8,14 +8,6 @@
 // fails there means the song is cut short or damaged, which must never pass as silence.
 namespace vyrAudioIo
 {
-// A FLAC reader that fails a read when the stream cannot give the samples asked for: it ends
-// before the length its header announced, a stretch of it is missing, or a frame fails its
-// checksum. The framework's reader hands out silence in all three cases. Samples come out exactly
-// as the framework's reader gives them. Null when the stream is no FLAC or its header cannot be
-// read to its end; a header that announces no length gives a reader of no length. Takes `stream`
-// in every case.
-std::unique_ptr<juce::AudioFormatReader> openCheckedFlacReader (std::unique_ptr<juce::InputStream> stream);
-
 struct WholeSong
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -25,7 +17,7 @@ struct WholeSong
     bool exactLength = true;
 };
 
-// The reader for a whole song: the checked reader above for FLAC (null when it does not open: the
-// file is damaged), otherwise the one `opened` holds. Takes `opened.reader`.
+// The reader for a whole song: the one `opened` holds (for FLAC the checked reader, which fails a
+// read the stream cannot give). Takes `opened.reader`.
 WholeSong wholeSongReader (OpenedAudio& opened, const juce::File& file);
 }
