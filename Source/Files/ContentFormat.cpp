@@ -291,9 +291,9 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
         problem = "the file cannot be opened for reading.";
         return nullptr;
     }
-    std::unique_ptr<juce::AudioFormatReader> reader;
     if (auto* mp4 = dynamic_cast<VyrFfmpegAudioFormat*> (&format))
         return std::unique_ptr<juce::AudioFormatReader> (mp4->createReaderFor (in.release(), true, problem));
+    std::unique_ptr<juce::AudioFormatReader> reader;
     if (content == Content::flac)
     {
         // The framework's reader would take the length from a header cut short and hand out
@@ -336,7 +336,9 @@ WavData wavDataChunk (const juce::File& file)
                                        data.size = size;
                                        return std::memcmp (id, "data", 4) == 0;
                                    });
-    data.start = at < 0 ? -1 : at + 8;
+    if (at < 0)
+        return { -1, 0 };
+    data.start = at + 8;
     return data;
 }
 }

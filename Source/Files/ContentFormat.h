@@ -50,8 +50,9 @@ void registerSongFormats (juce::AudioFormatManager& manager);
 // from the file's size.
 bool mp3AnnouncesLength (const juce::File& file);
 
-// Opens `file` with the reader of `manager` that its content calls for. Message thread or any
-// thread that owns `manager`; reads the file's first bytes twice at most.
+// Opens `file` with the reader of `manager` that its content calls for (see openReader). Message
+// thread or any thread that owns `manager`; reads the file's first bytes twice (a WAV's chunk
+// headers three times) at most.
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file);
 
 // A reader of `file`, whose content is `content`, through `format` (the manager's reader of that
