@@ -405,6 +405,7 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
         { "padded FLAC cut to its STREAMINFO", Content::flac, keep (42), Case::flacProgram },
         { "FLAC written through a pipe, cut to half", Content::flac, keepHalf, Case::pipe },
         { "FLAC written through a pipe, with a damaged frame", Content::flac, overwriteMiddle, Case::pipe },
+        { "FLAC written through a pipe, with bytes after its last frame", Content::flac, [] (juce::MemoryBlock& m) { m.append ("more\n", 5); }, Case::pipe },
         { "FLAC cut to half", Content::flac, keepHalf },
         { "FLAC without its last 100 bytes", Content::flac, dropLast (100) },
         { "FLAC with a damaged frame", Content::flac, overwriteMiddle },
@@ -542,6 +543,34 @@ TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
         EXPECT_FALSE (p->checkLoadedFile()) << c.what << ": the watch sees the change";
         EXPECT_FALSE (p->fileLoaded) << c.what;
     }
+
+    // The length is found from the stream's end, not by decoding it all: opening a long piped FLAC
+    // reads a small part of it.
+    struct CountingStream final : juce::InputStream
+    {
+        explicit CountingStream (const juce::File& f) : in (f) {}
+        juce::int64 getTotalLength() override { return in.getTotalLength(); }
+        bool isExhausted() override { return in.isExhausted(); }
+        juce::int64 getPosition() override { return in.getPosition(); }
+        bool setPosition (juce::int64 to) override { return in.setPosition (to); }
+        int read (void* into, int bytes) override
+        {
+            const int got = in.read (into, bytes);
+            *counted += std::max (0, got);
+            return got;
+        }
+        juce::FileInputStream in;
+        std::shared_ptr<juce::int64> counted = std::make_shared<juce::int64> (0);
+    };
+    const auto longFlac = tmp["piped-long.flac"];
+    constexpr int longFrames = 40 * kFrames + 123;
+    ASSERT_TRUE (writePipedSong (longFlac, "flac", longFrames));
+    auto stream = std::make_unique<CountingStream> (longFlac);
+    const auto counted = stream->counted;
+    const auto reader = vyrAudioIo::openCheckedFlacReader (std::move (stream));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, longFrames);
+    EXPECT_LT (*counted * 2, longFlac.getSize()) << "read " << *counted << " of " << longFlac.getSize() << " bytes";
 
     // Cut past half and inside a frame: the whole frames before the cut, which is all a WAV
     // written to a pipe can tell of its length.
