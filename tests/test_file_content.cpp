@@ -150,6 +150,57 @@ bool writePipedSong (const juce::File& file, const juce::String& format, int fra
     return data + 8 <= bytes + m.getSize() && juce::ByteOrder::littleEndianInt (data + 4) == 0xffffffffu;
 }
 
+// The first chunk header `id` in a WAV's or AIFF's bytes (the header comes before the audio).
+size_t chunkAt (const juce::MemoryBlock& m, const char* id)
+{
+    const auto* bytes = static_cast<const char*> (m.getData());
+    return (size_t) (std::search (bytes, bytes + m.getSize(), id, id + 4) - bytes);
+}
+
+void putSize (juce::MemoryBlock& m, size_t at, juce::uint32 size, bool bigEndian)
+{
+    auto* p = static_cast<juce::uint8*> (m.getData()) + at;
+    for (int i = 0; i < 4; ++i)
+        p[i] = (juce::uint8) (size >> (bigEndian ? 24 - 8 * i : 8 * i));
+}
+
+// A chunk as it ends a file: four-character id, little- or big-endian size, body and pad byte.
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, bool bigEndian = false)
+{
+    juce::MemoryBlock c (id, 4);
+    c.append ("\0\0\0\0", 4);
+    putSize (c, 4, (juce::uint32) body.getSize(), bigEndian);
+    c.append (body.getData(), body.getSize());
+    if (body.getSize() % 2 == 1)
+        c.append ("", 1);
+    return c;
+}
+
+juce::MemoryBlock block (const char* text, size_t size) { return juce::MemoryBlock (text, size); }
+
+// The song as a program writing into a pipe leaves a WAV or AIFF (the framework's, 24-bit): its
+// audio size a placeholder (`dataSize`, in an AIFF the SSND chunk's size, its COMM frame count a
+// placeholder too), and after the audio whatever `after` holds.
+bool writeStreamedSong (const juce::File& file, Content content, juce::uint32 dataSize, const juce::MemoryBlock& after, int frames)
+{
+    if (! writeSong (content, file, frames))
+        return false;
+    auto m = bytesOf (file);
+    if (content == Content::aiff)
+    {
+        putSize (m, 4, dataSize + 0x48, true);
+        putSize (m, chunkAt (m, "COMM") + 10, 0x1fc00000, true);
+        putSize (m, chunkAt (m, "SSND") + 4, dataSize, true);
+    }
+    else
+    {
+        putSize (m, 4, dataSize + 36, false);
+        putSize (m, chunkAt (m, "data") + 4, dataSize, false);
+    }
+    m.append (after.getData(), after.getSize());
+    return file.replaceWithData (m.getData(), m.getSize());
+}
+
 // The M4A tests' song: 1.5 s and part of a codec frame of a rising sweep (no two stretches alike,
 // so a misalignment cannot hide) over a low tone, different in each channel.
 constexpr int kM4aFrames = 66150 + 123;
@@ -393,6 +444,8 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
         auto* fmt = std::search (bytes, bytes + m.getSize() - 8, tag, tag + 4);
         std::memcpy (fmt + 4, "\0\0\0\x40", 4); // a gigabyte, where 16 bytes follow
     };
+    // A size short of a streaming writer's placeholder is a length the song must hold.
+    auto announceAGigabyte = [] (juce::MemoryBlock& m) { putSize (m, chunkAt (m, "data") + 4, 1u << 30, false); };
     const struct Case
     {
         const char* what;
@@ -411,7 +464,10 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
         { "FLAC with a damaged frame", Content::flac, overwriteMiddle },
         { "MP3 cut to half", Content::mp3, keepHalf },
         { "AIFF cut to half", Content::aiff, keepHalf },
+        { "AIFF one frame short", Content::aiff, dropLast (6) },
+        { "WAV cut to half", Content::wav, keepHalf },
         { "WAV one frame short", Content::wav, dropLast (6) },
+        { "WAV announcing a gigabyte of audio", Content::wav, announceAGigabyte },
         { "WAV whose fmt chunk has a damaged size", Content::wav, badFmtSize },
     };
     for (const auto& c : cases)
@@ -489,32 +545,49 @@ TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
     ASSERT_EQ (p->exportMastered (tmp["from-wav.wav"], Format::wav), "");
     const auto master = vyrTestFiles::readAll (tmp["from-wav.wav"]).audio;
 
-    const auto appendId3v1 = [] (juce::MemoryBlock& m)
+    char id3v1[128] {};
+    std::memcpy (id3v1, "TAGA tagged song", 16);
+    const auto tag = block (id3v1, sizeof (id3v1));
+    // What GStreamer's WAV encoder appends after the audio, and a tagger's ID3v2 in a chunk of an
+    // odd size, with its pad byte.
+    const auto info = chunk ("LIST", block ("INFOISFT\x0e\0\0\0Lavf59.27.100\0", 26));
+    const auto id3 = chunk ("id3 ", block ("ID3\x03\0\0\0\0\0\x11TIT2\0\0\0\x07\0\0\0A song", 27));
+    const auto piped = [&] (const char* format, const juce::MemoryBlock& after = {})
     {
-        char tag[128] {};
-        std::memcpy (tag, "TAGA tagged song", 16);
-        m.append (tag, sizeof (tag));
+        return [=] (const juce::File& file)
+        {
+            if (! writePipedSong (file, format, frames))
+                return false;
+            auto m = bytesOf (file);
+            m.append (after.getData(), after.getSize());
+            return file.replaceWithData (m.getData(), m.getSize());
+        };
     };
+    const auto streamed = [&] (Content content, juce::uint32 dataSize, const juce::MemoryBlock& after = {})
+    { return [=] (const juce::File& file) { return writeStreamedSong (file, content, dataSize, after, frames); }; };
+    juce::MemoryBlock id3ThenInfo (id3);
+    id3ThenInfo.append (info.getData(), info.getSize());
     const struct
     {
         const char* what;
-        const char* format;
-        std::function<void (juce::MemoryBlock&)> change;
+        const char* extension;
+        std::function<bool (const juce::File&)> write;
     } cases[] = {
-        { "FLAC", "flac", nullptr },
-        { "FLAC with an ID3v1 tag after its last frame", "flac", appendId3v1 },
-        { "WAV", "wav", nullptr },
+        { "FLAC", "flac", piped ("flac") },
+        { "FLAC with an ID3v1 tag after its last frame", "flac", piped ("flac", tag) },
+        { "WAV", "wav", piped ("wav") },
+        { "WAV with an ID3v1 tag after its audio", "wav", piped ("wav", tag) },
+        { "WAV as sox writes it, data size 0x7FFFF000", "wav", streamed (Content::wav, 0x7ffff000) },
+        { "AIFF as sox writes it, SSND size 0x7F000008 and 0x1FC00000 frames", "aiff", streamed (Content::aiff, 0x7f000008) },
+        { "WAV as GStreamer writes it, data size 0x7FFF0000 and a LIST chunk after the audio", "wav", streamed (Content::wav, 0x7fff0000, info) },
+        { "WAV as arecord writes it, data size 0x80000000, with id3 and LIST chunks after the audio", "wav",
+          streamed (Content::wav, 0x80000000, id3ThenInfo) },
+        { "AIFF with an ID3 chunk after the audio", "aiff", streamed (Content::aiff, 0x7f000008, chunk ("ID3 ", block ("ID3\x03\0\0\0\0\0\0", 10), true)) },
     };
     for (const auto& c : cases)
     {
-        const auto file = tmp[juce::String ("piped.") + c.format];
-        ASSERT_TRUE (writePipedSong (file, c.format, frames)) << c.what;
-        if (c.change)
-        {
-            auto bytes = bytesOf (file);
-            c.change (bytes);
-            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        }
+        const auto file = tmp[juce::String ("piped.") + c.extension];
+        ASSERT_TRUE (c.write (file)) << c.what;
         p->loadAudioFile (file);
         ASSERT_EQ (p->loadError, "") << c.what;
         ASSERT_EQ (p->loadedFile, file) << c.what;
@@ -576,7 +649,7 @@ TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
     // written to a pipe can tell of its length.
     const auto cut = tmp["piped-cut.wav"];
     ASSERT_TRUE (writePipedSong (cut, "wav", frames));
-    const auto dataStart = vyrAudioIo::wavDataChunk (cut).start;
+    const auto dataStart = vyrAudioIo::soundChunk (cut, Content::wav).start;
     const int kept = frames / 2 + 11;
     ASSERT_EQ (::truncate (cut.getFullPathName().toRawUTF8(), dataStart + kept * 6 + 4), 0);
     p->loadAudioFile (cut);

@@ -254,14 +254,15 @@ bool volumeIsFull (const juce::File& file)
 }
 
 juce::int64 findRiffChunk (juce::InputStream& in, juce::int64 from, juce::int64 end,
-                           const std::function<bool (const char* id, juce::int64 at, juce::int64 size)>& stop)
+                           const std::function<bool (const char* id, juce::int64 at, juce::int64 size)>& stop,
+                           bool bigEndian)
 {
     for (juce::int64 at = from; at + 8 <= end;)
     {
         char id[4];
         if (! in.setPosition (at) || in.read (id, 4) != 4)
             return -1;
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        const auto size = (juce::int64) (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
         if (stop (id, at, size))
             return at;
         at += 8 + size + (size & 1);

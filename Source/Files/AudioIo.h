@@ -137,7 +137,9 @@ bool volumeIsFull (const juce::File& file);
 // a WAVE header's form type starts at 12; the sub-chunks of a LIST 12 bytes into it): calls
 // `stop (id, at, size)` with each chunk's four-character id, the position of its header and the
 // size of its body. Returns the position of the first chunk `stop` takes, or -1 when the chunks
-// run out or past the end without one.
+// run out or past the end without one. With `bigEndian` it walks an AIFF's chunks, whose sizes
+// are big-endian and which are laid out the same way.
 juce::int64 findRiffChunk (juce::InputStream& in, juce::int64 from, juce::int64 end,
-                           const std::function<bool (const char* id, juce::int64 at, juce::int64 size)>& stop);
+                           const std::function<bool (const char* id, juce::int64 at, juce::int64 size)>& stop,
+                           bool bigEndian = false);
 }

@@ -261,6 +261,73 @@ bool mp3AnnouncesLength (const juce::File& file)
     return false;
 }
 
+namespace
+{
+// The smallest size a streaming writer's placeholder takes (just under 2 GiB).
+constexpr juce::int64 kPlaceholderSize = 0x7f000000;
+// How far before the end of an open-length song the chunks that follow its audio are looked for:
+// room for tags with a large picture, and a small read beside the whole song's.
+constexpr int kTailBytes = 1 << 20;
+
+bool isChunkId (const juce::uint8* id) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        if (id[i] < 0x20 || id[i] > 0x7e)
+            return false;
+    return id[0] != ' ';
+}
+
+// True when the chunks of `tail` (the file's bytes from `tailStart` on) from `at` follow one
+// another exactly to `end`, the last one with or without its pad byte.
+bool chunksRunTo (const juce::uint8* tail, juce::int64 tailStart, juce::int64 at, juce::int64 end, bool bigEndian) noexcept
+{
+    while (at + 8 <= end)
+    {
+        const auto* header = tail + (at - tailStart);
+        if (! isChunkId (header))
+            return false;
+        const auto size = (juce::int64) (bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4));
+        const auto next = at + 8 + size;
+        if (next == end || next + (size & 1) == end)
+            return true;
+        at = next + (size & 1);
+    }
+    return false;
+}
+
+// Where the audio of an open-length song that starts at `start` ends: at the end of the file,
+// or where the chunks that end the file after the audio begin (a LIST with the song's INFO, a
+// tagger's id3 chunk, several in a row), or before an ID3v1 tag at the very end. Such chunks
+// begin where a whole number of frames, and their pad byte, ends. Reads at most the last
+// kTailBytes of the file.
+juce::int64 heldAudioEnd (const juce::File& file, juce::int64 start, juce::int64 frameBytes, bool bigEndian)
+{
+    juce::FileInputStream in (file);
+    const auto fileSize = in.openedOk() ? in.getTotalLength() : (juce::int64) 0;
+    const auto tailStart = std::max (start, fileSize - kTailBytes);
+    if (fileSize <= tailStart)
+        return std::max (start, fileSize);
+    juce::HeapBlock<juce::uint8> tail ((size_t) (fileSize - tailStart));
+    if (! in.setPosition (tailStart) || in.read (tail.get(), (int) (fileSize - tailStart)) != (int) (fileSize - tailStart))
+        return fileSize;
+
+    constexpr juce::int64 kId3v1Bytes = 128;
+    const bool id3v1 = fileSize - kId3v1Bytes >= tailStart && std::memcmp (tail.get() + (fileSize - kId3v1Bytes - tailStart), "TAG", 3) == 0;
+    for (auto at = tailStart; at + 8 <= fileSize; ++at)
+    {
+        if (! isChunkId (tail.get() + (at - tailStart)))
+            continue;
+        const auto audioBytes = at - start;
+        const bool framesEnd = audioBytes % frameBytes == 0 || (audioBytes % frameBytes == 1 && (audioBytes - 1) % 2 == 1);
+        if (framesEnd
+            && (chunksRunTo (tail.get(), tailStart, at, fileSize, bigEndian)
+                || (id3v1 && chunksRunTo (tail.get(), tailStart, at, fileSize - kId3v1Bytes, bigEndian))))
+            return at;
+    }
+    return id3v1 ? fileSize - kId3v1Bytes : fileSize;
+}
+}
+
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file)
 {
     OpenedAudio out;
@@ -313,32 +380,41 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
         return nullptr;
     }
 
-    // A program writing a WAV to a pipe cannot go back to fill in its sizes: it leaves them at
-    // 0xFFFFFFFF, and the audio runs to the end of the file.
-    if (content == Content::wav)
-        if (const auto data = wavDataChunk (file); data.start > 0 && data.size == 0xffffffff)
+    if (content == Content::wav || content == Content::aiff)
+        if (const auto data = soundChunk (file, content); data.start > 0 && data.lengthOpen)
         {
             const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
             if (frameBytes > 0)
-                reader->lengthInSamples = std::max ((juce::int64) 0, file.getSize() - data.start) / frameBytes;
+                reader->lengthInSamples = (heldAudioEnd (file, data.start, frameBytes, content == Content::aiff) - data.start) / frameBytes;
         }
     return reader;
 }
 
-WavData wavDataChunk (const juce::File& file)
+SoundChunk soundChunk (const juce::File& file, Content content)
 {
-    WavData data;
+    SoundChunk data;
     juce::FileInputStream in (file);
-    if (! in.openedOk() || in.readInt() != (int) juce::ByteOrder::littleEndianInt ("RIFF"))
+    if (! in.openedOk() || (content != Content::wav && content != Content::aiff))
         return data;
-    const auto at = findRiffChunk (in, 12, in.getTotalLength(), [&] (const char* id, juce::int64, juce::int64 size)
-                                   {
-                                       data.size = size;
-                                       return std::memcmp (id, "data", 4) == 0;
-                                   });
+    const bool aiff = content == Content::aiff;
+    if (in.readInt() != (int) juce::ByteOrder::littleEndianInt (aiff ? "FORM" : "RIFF"))
+        return data;
+    const auto fileSize = in.getTotalLength();
+    juce::int64 chunkSize = 0;
+    const auto at = findRiffChunk (
+        in, 12, fileSize, [&] (const char* id, juce::int64, juce::int64 size)
+        {
+            chunkSize = size;
+            return std::memcmp (id, aiff ? "SSND" : "data", 4) == 0;
+        },
+        aiff);
     if (at < 0)
-        return { -1, 0 };
-    data.start = at + 8;
+        return { -1, false };
+
+    // An AIFF's sound chunk opens with an offset to the audio and a block size.
+    const juce::int64 offset = aiff && in.setPosition (at + 8) ? (juce::int64) (juce::uint32) in.readIntBigEndian() : 0;
+    data.start = at + 8 + (aiff ? 8 + offset : 0);
+    data.lengthOpen = (! aiff && chunkSize == 0xffffffff) || (chunkSize >= kPlaceholderSize && at + 8 + chunkSize > fileSize);
     return data;
 }
 }

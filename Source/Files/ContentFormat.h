@@ -58,19 +58,24 @@ OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& 
 // A reader of `file`, whose content is `content`, through `format` (the manager's reader of that
 // content), as openByContent makes it. A song written through a pipe, whose header leaves its
 // length open, gets the length of the audio it holds: a FLAC is read by the checked reader
-// (CheckedFlacReader.h), which finds it; a WAV whose data size is 0xFFFFFFFF runs to the end of the
-// file in whole frames. Null when the file cannot be read; `problem` then says why, to follow
-// "Couldn't read <name>: ".
+// (CheckedFlacReader.h), which finds it; a WAV or AIFF whose audio size is left open (see
+// SoundChunk) holds the whole frames from the start of its audio to the end of the file, short of
+// any chunks or ID3v1 tag that end the file after the audio. Null when the file cannot be read;
+// `problem` then says why, to follow "Couldn't read <name>: ".
 std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, Content content, const juce::File& file, juce::String& problem);
 
-// Where the audio of a RIFF WAV starts, found by walking its chunks to its data chunk, and the size
-// that chunk's header gives. `start` is -1 when the chunks lead past the end of the file without
-// reaching one (a damaged size in the fmt chunk, say); any file that is no RIFF WAV gets 0 (RF64
-// keeps its sizes elsewhere).
-struct WavData
+// Where the audio of an uncompressed song starts (a RIFF WAV's data chunk, an AIFF's SSND chunk
+// past its offset), and whether its header leaves its size open. `start` is -1 when the chunks
+// lead past the end of the file without reaching the audio (a damaged size in the fmt chunk, say);
+// any other file gets 0 (RF64 keeps its sizes elsewhere).
+struct SoundChunk
 {
     juce::int64 start = 0;
-    juce::int64 size = 0;
+    // A program writing into a pipe cannot go back to fill in the sizes, so it writes a
+    // placeholder: FFmpeg's 0xFFFFFFFF, or a size just under 2 GiB (sox, GStreamer, arecord). Any
+    // size of 0x7F000000 bytes or more that the file does not hold is taken for one, and the audio
+    // runs to the end of the file.
+    bool lengthOpen = false;
 };
-WavData wavDataChunk (const juce::File& file);
+SoundChunk soundChunk (const juce::File& file, Content content);
 }

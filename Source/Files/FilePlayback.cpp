@@ -46,7 +46,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
     auto song = vyrAudioIo::wholeSongReader (opened, file);
     auto summaryReader = std::move (song.reader);
-    const auto audioStart = opened.content == vyrAudioIo::Content::wav ? vyrAudioIo::wavDataChunk (file).start : 0;
+    const auto audioStart = vyrAudioIo::soundChunk (file, opened.content).start;
     if (isCutShort (file, *summaryReader, audioStart))
     {
         loadError = damaged;
@@ -54,7 +54,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     }
     if (summaryReader->lengthInSamples <= 0)
     {
-        // A WAV whose chunks never reach its audio is damaged, not empty.
+        // A WAV or AIFF whose chunks never reach its audio is damaged, not empty.
         loadError = audioStart < 0 ? damaged : "Couldn't read " + name + ": the file holds no audio.";
         return;
     }
