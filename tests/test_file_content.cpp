@@ -525,9 +525,11 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
     }
 }
 
-// A program that writes a song to a pipe cannot go back to fill in its length. Such a song loads,
-// plays to its end, seeks, finds its sections and masters as the WAV it was made from, and the
-// watch still sees it change. A piped WAV cut short loads as the whole frames it still holds.
+// A program that writes a song to a pipe cannot go back to fill in its length, and leaves there
+// whatever placeholder it uses (FFmpeg's, sox's, GStreamer's or arecord's). Such a song loads,
+// plays to its end, seeks, finds its sections and masters as the WAV it was made from, without a
+// sample of the chunks or tag that follow its audio, and the watch still sees it change. A piped
+// WAV cut short loads as the whole frames it still holds.
 TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
 {
     ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg")) << "the FFmpeg program writes the songs (scripts/deps.sh installs it)";
