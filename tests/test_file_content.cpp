@@ -131,6 +131,20 @@ juce::MemoryBlock bytesOf (const juce::File& f)
     return m;
 }
 
+// The first chunk header `id` in a WAV's or AIFF's bytes (the header comes before the audio).
+size_t chunkAt (const juce::MemoryBlock& m, const char* id)
+{
+    const auto* bytes = static_cast<const char*> (m.getData());
+    return (size_t) (std::search (bytes, bytes + m.getSize(), id, id + 4) - bytes);
+}
+
+void putSize (juce::MemoryBlock& m, size_t at, juce::uint32 size, bool bigEndian)
+{
+    auto* p = static_cast<juce::uint8*> (m.getData()) + at;
+    for (int i = 0; i < 4; ++i)
+        p[i] = (juce::uint8) (size >> (bigEndian ? 24 - 8 * i : 8 * i));
+}
+
 // The song written to a pipe by the FFmpeg program (scripts/deps.sh installs it), as `format`
 // ("flac" or "wav"), as streaming recorders and conversion pipelines write songs: the program
 // cannot go back to fill in the length, so a FLAC's header gives 0 samples ("unknown") and a WAV's
@@ -146,22 +160,8 @@ bool writePipedSong (const juce::File& file, const juce::String& format, int fra
     const auto* bytes = static_cast<const juce::uint8*> (m.getData());
     if (format == "flac") // STREAMINFO's sample count: the low 36 bits of the 8 bytes from 18 on
         return m.getSize() > 26 && juce::ByteOrder::bigEndianInt64 (bytes + 18) % (1ll << 36) == 0;
-    const auto* data = std::search (bytes, bytes + m.getSize(), "data", "data" + 4);
-    return data + 8 <= bytes + m.getSize() && juce::ByteOrder::littleEndianInt (data + 4) == 0xffffffffu;
-}
-
-// The first chunk header `id` in a WAV's or AIFF's bytes (the header comes before the audio).
-size_t chunkAt (const juce::MemoryBlock& m, const char* id)
-{
-    const auto* bytes = static_cast<const char*> (m.getData());
-    return (size_t) (std::search (bytes, bytes + m.getSize(), id, id + 4) - bytes);
-}
-
-void putSize (juce::MemoryBlock& m, size_t at, juce::uint32 size, bool bigEndian)
-{
-    auto* p = static_cast<juce::uint8*> (m.getData()) + at;
-    for (int i = 0; i < 4; ++i)
-        p[i] = (juce::uint8) (size >> (bigEndian ? 24 - 8 * i : 8 * i));
+    const auto data = chunkAt (m, "data");
+    return data + 8 <= m.getSize() && juce::ByteOrder::littleEndianInt (bytes + data + 4) == 0xffffffffu;
 }
 
 // A chunk as it ends a file: four-character id, little- or big-endian size, body and pad byte.
@@ -437,13 +437,8 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
     auto keepHalf = [] (juce::MemoryBlock& m) { m.setSize (m.getSize() / 2); };
     auto dropLast = [] (size_t bytes) -> Damage { return [bytes] (juce::MemoryBlock& m) { m.setSize (m.getSize() - bytes); }; };
     auto overwriteMiddle = [] (juce::MemoryBlock& m) { std::memset (static_cast<char*> (m.getData()) + m.getSize() / 2, 0x55, 64); };
-    auto badFmtSize = [] (juce::MemoryBlock& m)
-    {
-        auto* bytes = static_cast<char*> (m.getData());
-        const char tag[] = "fmt ";
-        auto* fmt = std::search (bytes, bytes + m.getSize() - 8, tag, tag + 4);
-        std::memcpy (fmt + 4, "\0\0\0\x40", 4); // a gigabyte, where 16 bytes follow
-    };
+    // A gigabyte, where 16 bytes follow.
+    auto badFmtSize = [] (juce::MemoryBlock& m) { putSize (m, chunkAt (m, "fmt ") + 4, 1u << 30, false); };
     // A size short of a streaming writer's placeholder is a length the song must hold.
     auto announceAGigabyte = [] (juce::MemoryBlock& m) { putSize (m, chunkAt (m, "data") + 4, 1u << 30, false); };
     const struct Case
