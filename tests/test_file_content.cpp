@@ -201,6 +201,75 @@ bool writeStreamedSong (const juce::File& file, Content content, juce::uint32 da
     return file.replaceWithData (m.getData(), m.getSize());
 }
 
+// The song as 12-bit values, each at the top of 16 bits: what a 12-bit recording holds, and what
+// every wider container holds exactly.
+juce::int16 songValue (int ch, int i)
+{
+    return (juce::int16) (std::lround (songSample (ch, i) * 2048.0f) * 16);
+}
+
+// A stereo WAV or AIFF of the song, written byte by byte as older converters, samplers and archive
+// transfers write them: a header that announces `bits` (in a WAV, with format `tag`), and each
+// sample left-justified in `sampleBytes` bytes (a WAV's block align is twice that). An AIFF-C
+// named `sowt` holds its samples little-endian.
+juce::MemoryBlock pcmSong (Content content, int bits, int sampleBytes, int frames, int tag = 1, bool sowt = false)
+{
+    juce::MemoryOutputStream audio;
+    const bool bigEndian = content == Content::aiff && ! sowt;
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto value = (juce::uint32) (juce::uint16) songValue (ch, i) << 16;
+            for (int b = 0; b < sampleBytes; ++b)
+                audio.writeByte ((char) (value >> (24 - 8 * (bigEndian ? b : sampleBytes - 1 - b))));
+        }
+    const auto dataBytes = (int) audio.getDataSize();
+
+    juce::MemoryOutputStream out;
+    if (content == Content::wav)
+    {
+        out.write ("RIFF", 4);
+        out.writeInt (36 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort ((short) tag);
+        out.writeShort (2);
+        out.writeInt ((int) kRate);
+        out.writeInt ((int) kRate * 2 * sampleBytes);
+        out.writeShort ((short) (2 * sampleBytes));
+        out.writeShort ((short) bits);
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
+    }
+    else
+    {
+        const int commBytes = sowt ? 24 : 18;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (4 + (sowt ? 12 : 0) + 8 + commBytes + 16 + dataBytes);
+        out.write (sowt ? "AIFC" : "AIFF", 4);
+        if (sowt)
+        {
+            out.write ("FVER", 4);
+            out.writeIntBigEndian (4);
+            out.writeIntBigEndian ((int) 0xa2805140);
+        }
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (commBytes);
+        out.writeShortBigEndian (2);
+        out.writeIntBigEndian (frames);
+        out.writeShortBigEndian ((short) bits);
+        out.write ("\x40\x0e\xac\x44\0\0\0\0\0\0", 10); // 44100 as an 80-bit float
+        if (sowt)
+            out.write ("sowt\0\0", 6); // and an empty name
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + dataBytes);
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+    }
+    out << audio.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+
 // The M4A tests' song: 1.5 s and part of a codec frame of a rising sweep (no two stretches alike,
 // so a misalignment cannot hide) over a low tone, different in each channel.
 constexpr int kM4aFrames = 66150 + 123;
@@ -523,8 +592,9 @@ TEST (FileContent, ASongCutShortOrDamagedIsRefusedAndTheSongStays)
 // A program that writes a song to a pipe cannot go back to fill in its length, and leaves there
 // whatever placeholder it uses (FFmpeg's, sox's, GStreamer's or arecord's). Such a song loads,
 // plays to its end, seeks, finds its sections and masters as the WAV it was made from, without a
-// sample of the chunks or tag that follow its audio, and the watch still sees it change. A piped
-// WAV cut short loads as the whole frames it still holds.
+// sample of the chunks or tag that follow its audio (whole, or cut short by the end of the file),
+// and the watch still sees it change. A piped WAV cut short loads as the whole frames it still
+// holds.
 TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
 {
     ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg")) << "the FFmpeg program writes the songs (scripts/deps.sh installs it)";
@@ -562,6 +632,12 @@ TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
     };
     const auto streamed = [&] (Content content, juce::uint32 dataSize, const juce::MemoryBlock& after = {})
     { return [=] (const juce::File& file) { return writeStreamedSong (file, content, dataSize, after, frames); }; };
+    // A file that ends inside the tag after its audio, as a transfer or a full disk leaves it.
+    const auto cutShort = [] (juce::MemoryBlock m, size_t bytes)
+    {
+        m.setSize (m.getSize() - bytes);
+        return m;
+    };
     juce::MemoryBlock id3ThenInfo (id3);
     id3ThenInfo.append (info.getData(), info.getSize());
     const struct
@@ -580,6 +656,9 @@ TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
         { "WAV as arecord writes it, data size 0x80000000, with id3 and LIST chunks after the audio", "wav",
           streamed (Content::wav, 0x80000000, id3ThenInfo) },
         { "AIFF with an ID3 chunk after the audio", "aiff", streamed (Content::aiff, 0x7f000008, chunk ("ID3 ", block ("ID3\x03\0\0\0\0\0\0", 10), true)) },
+        { "WAV as GStreamer writes it, cut 5 bytes before the end of its LIST chunk", "wav", streamed (Content::wav, 0x7fff0000, cutShort (info, 5)) },
+        { "WAV with an ID3v1 tag, cut 5 bytes before its end", "wav", piped ("wav", cutShort (tag, 5)) },
+        { "WAV as arecord writes it, cut 7 bytes before the end of its id3 chunk", "wav", streamed (Content::wav, 0x80000000, cutShort (id3, 7)) },
     };
     for (const auto& c : cases)
     {
@@ -658,6 +737,150 @@ TEST (FileContent, SongsWrittenThroughAPipeLoadPlayAndMasterAsTheSongTheyHold)
     for (int ch = 0; ch < 2; ++ch)
         start.copyFrom (ch, 0, song, ch, 0, kept);
     EXPECT_EQ (largestDifference (held, start), 0.0f);
+}
+
+// A WAV or AIFF is read by how its header says its samples are held: integer samples of any depth
+// in containers of whole bytes (12 or 20 bits, 24 bits in 4 bytes, little-endian in an AIFF-C) load,
+// play from anywhere and master as the same song in plain 16-bit samples. Samples nothing here
+// decodes (floats of other than 32 bits, a depth that fits no container, a companded encoding) are
+// refused with the reason, never played as silence or noise, and the loaded song stays.
+TEST (FileContent, WavAndAiffAreReadByHowTheirSamplesAreHeld)
+{
+    ScratchDir tmp;
+    constexpr int frames = 2 * kFrames + 7;
+    auto p = standalone();
+    const auto reference = pcmSong (Content::wav, 16, 2, frames);
+    ASSERT_TRUE (tmp["song.wav"].replaceWithData (reference.getData(), reference.getSize()));
+    p->loadAudioFile (tmp["song.wav"]);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    const auto seconds = p->transport.getLengthInSeconds();
+    const auto overview = p->overviewMax;
+    const auto song = playerAudio (*p);
+    ASSERT_EQ (song.getNumSamples(), frames);
+    ASSERT_EQ (p->exportMastered (tmp["from-16.wav"], Format::wav), "");
+    const auto master = vyrTestFiles::readAll (tmp["from-16.wav"]).audio;
+
+    // The header a program writing into a pipe leaves: sizes it cannot go back to fill in.
+    const auto piped = [] (juce::MemoryBlock m)
+    {
+        putSize (m, 4, 0xffffffffu, false);
+        putSize (m, chunkAt (m, "data") + 4, 0xffffffffu, false);
+        return m;
+    };
+    const struct
+    {
+        const char* what;
+        const char* name;
+        juce::MemoryBlock bytes;
+    } held[] = {
+        { "AIFF of 12 bits", "held.aiff", pcmSong (Content::aiff, 12, 2, frames) },
+        { "AIFF of 20 bits", "held.aiff", pcmSong (Content::aiff, 20, 3, frames) },
+        { "AIFF-C of 20 bits, little-endian", "held.aif", pcmSong (Content::aiff, 20, 3, frames, 0, true) },
+        { "WAV of 12 bits, block align 4", "held.wav", pcmSong (Content::wav, 12, 2, frames) },
+        { "WAV of 20 bits, block align 6", "held.wav", pcmSong (Content::wav, 20, 3, frames) },
+        { "WAV of 24 bits, block align 8", "held.wav", pcmSong (Content::wav, 24, 4, frames) },
+        { "WAV of 20 bits written through a pipe", "held.wav", piped (pcmSong (Content::wav, 20, 3, frames)) },
+    };
+    for (const auto& c : held)
+    {
+        const auto file = tmp[c.name];
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        p->loadAudioFile (file);
+        ASSERT_EQ (p->loadError, "") << c.what;
+        ASSERT_EQ (p->loadedFile, file) << c.what;
+        EXPECT_EQ (p->transport.getLengthInSeconds(), seconds) << c.what;
+        EXPECT_EQ (p->overviewMax, overview) << c.what;
+        EXPECT_EQ (largestDifference (playerAudio (*p), song), 0.0f) << c.what;
+        auto& reader = *p->readerSource->getAudioFormatReader();
+        for (int from : { frames / 2 + 3, 1001, frames - 300 })
+        {
+            juce::AudioBuffer<float> part (2, 600);
+            ASSERT_TRUE (reader.read (&part, 0, 600, from, true, true)) << c.what;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 600; ++i)
+                    ASSERT_EQ (part.getSample (ch, i), from + i < frames ? song.getSample (ch, from + i) : 0.0f) << c.what << " from " << from;
+        }
+        ASSERT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << c.what;
+        EXPECT_EQ (largestDifference (vyrTestFiles::readAll (tmp["master.wav"]).audio, master), 0.0f) << c.what;
+    }
+
+    p->loadAudioFile (tmp["song.wav"]);
+    ASSERT_TRUE (p->fileLoaded);
+    const int revision = p->sectionRevision.load();
+    auto placeholder = pcmSong (Content::wav, 7, 2, frames);
+    putSize (placeholder, chunkAt (placeholder, "data") + 4, 0x7fff0000u, false);
+    const struct
+    {
+        const char* what;
+        Content content;
+        juce::MemoryBlock bytes;
+    } refused[] = {
+        { "WAV of 16-bit floats", Content::wav, pcmSong (Content::wav, 16, 2, frames, 3) },
+        { "WAV of 24-bit floats", Content::wav, pcmSong (Content::wav, 24, 3, frames, 3) },
+        { "WAV of 64-bit floats", Content::wav, pcmSong (Content::wav, 64, 8, frames, 3) },
+        { "WAV whose fmt says 7 bits in 2-byte samples", Content::wav, pcmSong (Content::wav, 7, 2, frames) },
+        { "the same with a placeholder size", Content::wav, placeholder },
+        { "WAV of 20 bits in 2-byte samples", Content::wav, pcmSong (Content::wav, 20, 2, frames) },
+        { "WAV of 0 bits", Content::wav, pcmSong (Content::wav, 0, 2, frames) },
+        { "A-law WAV", Content::wav, pcmSong (Content::wav, 8, 1, frames, 6) },
+        { "AIFF of 0 bits", Content::aiff, pcmSong (Content::aiff, 0, 2, frames) },
+        { "AIFF of 40 bits", Content::aiff, pcmSong (Content::aiff, 40, 4, frames) },
+    };
+    for (const auto& c : refused)
+    {
+        const auto file = tmp[juce::String ("refused.") + (c.content == Content::wav ? "wav" : "aiff")];
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        p->loadAudioFile (file);
+        EXPECT_EQ (p->loadError, "Couldn't read " + file.getFileName() + ": it holds " + vyrAudioIo::contentName (c.content)
+                                     + " data that is damaged or in an encoding this program does not read.")
+            << c.what;
+        EXPECT_EQ (p->loadedFile, tmp["song.wav"]) << c.what;
+        EXPECT_EQ (p->overviewMax, overview) << c.what;
+        EXPECT_EQ (p->sectionRevision.load(), revision) << c.what;
+    }
+    ASSERT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "") << "the song kept is still the one exported";
+    EXPECT_EQ (largestDifference (vyrTestFiles::readAll (tmp["master.wav"]).audio, master), 0.0f);
+}
+
+// The search for the chunks that end an open-length song looks at each byte of the file's tail a
+// bounded number of times: a tail of empty chunks that lead nowhere opens as fast as the same
+// song with its true size, and holds the same audio.
+TEST (FileContent, AnOpenLengthSongsTailIsSearchedInBoundedTime)
+{
+    ScratchDir tmp;
+    auto twin = pcmSong (Content::wav, 16, 2, kFrames);
+    juce::MemoryOutputStream tail;
+    for (int i = 0; i < (1 << 20) / 8; ++i)
+    {
+        tail.write ("AAAA", 4);
+        tail.writeInt (0);
+    }
+    tail.write ("AAAA", 4);
+    tail.writeInt (0x100); // runs past the end
+    twin.append (tail.getData(), tail.getDataSize());
+    const auto data = chunkAt (twin, "data");
+    putSize (twin, 4, (juce::uint32) twin.getSize() - 8, false);
+    putSize (twin, data + 4, (juce::uint32) (twin.getSize() - data - 8), false);
+    auto open = twin;
+    putSize (open, 4, 0xffffffffu, false);
+    putSize (open, data + 4, 0xffffffffu, false);
+    ASSERT_TRUE (tmp["twin.wav"].replaceWithData (twin.getData(), twin.getSize()));
+    ASSERT_TRUE (tmp["open.wav"].replaceWithData (open.getData(), open.getSize()));
+
+    juce::AudioFormatManager manager;
+    vyrAudioIo::registerSongFormats (manager);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto opened = vyrAudioIo::openByContent (manager, tmp["open.wav"]);
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    ASSERT_NE (opened.reader, nullptr) << opened.problem;
+    // Far above what a linear search takes on a loaded machine, far below a search of every chain
+    // from every byte.
+    EXPECT_LT (took, 5000.0);
+    auto trueSize = vyrAudioIo::openByContent (manager, tmp["twin.wav"]);
+    ASSERT_NE (trueSize.reader, nullptr);
+    ASSERT_EQ (opened.reader->lengthInSamples, trueSize.reader->lengthInSamples);
+    const auto a = readWhole (*opened.reader), b = readWhole (*trueSize.reader);
+    EXPECT_EQ (largestDifference (a.audio, b.audio), 0.0f);
 }
 
 TEST (MasteredExport, NeverReplacesTheSongItMasters)

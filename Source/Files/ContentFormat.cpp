@@ -1,6 +1,7 @@
 #include "Files/ContentFormat.h"
 #include "Files/AudioIo.h"
 #include "Files/CheckedFlacReader.h"
+#include "Files/ContainerPcmReader.h"
 #include "Files/FfmpegAudioFormat.h"
 
 #include <array>
@@ -277,29 +278,69 @@ bool isChunkId (const juce::uint8* id) noexcept
     return id[0] != ' ';
 }
 
-// True when the chunks of `tail` (the file's bytes from `tailStart` on) from `at` follow one
-// another exactly to `end`, the last one with or without its pad byte.
-bool chunksRunTo (const juce::uint8* tail, juce::int64 tailStart, juce::int64 at, juce::int64 end, bool bigEndian) noexcept
+// The chunks that carry a song's tags: the only ones taken to end an open-length song's audio
+// when the file ends inside them, so that audio is never cut at a chance match.
+bool isTagChunkId (const juce::uint8* id) noexcept
 {
-    while (at + 8 <= end)
+    return std::memcmp (id, "LIST", 4) == 0 || std::memcmp (id, "id3 ", 4) == 0 || std::memcmp (id, "ID3 ", 4) == 0;
+}
+
+// How the samples are held, from the fmt (WAV) or COMM (AIFF) chunk whose header is at `at`.
+SampleLayout sampleLayout (juce::InputStream& in, juce::int64 at, juce::int64 size, bool aiff)
+{
+    using Coding = SampleLayout::Coding;
+    SampleLayout layout;
+    juce::uint8 body[40] {};
+    const int wanted = (int) std::min (size, (juce::int64) sizeof (body));
+    if (at < 0 || size < (aiff ? 18 : 16) || ! in.setPosition (at + 8) || in.read (body, wanted) != wanted)
+        return layout;
+    if (aiff)
     {
-        const auto* header = tail + (at - tailStart);
-        if (! isChunkId (header))
-            return false;
-        const auto size = (juce::int64) (bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4));
-        const auto next = at + 8 + size;
-        if (next == end || next + (size & 1) == end)
-            return true;
-        at = next + (size & 1);
+        layout.channels = juce::ByteOrder::bigEndianShort (body);
+        layout.frames = (juce::int64) juce::ByteOrder::bigEndianInt (body + 2);
+        layout.bits = juce::ByteOrder::bigEndianShort (body + 6);
+        layout.sampleBytes = (layout.bits + 7) / 8;
+        layout.bigEndian = true;
+        layout.coding = Coding::integer;
+        if (size > 18) // AIFF-C names its encoding
+        {
+            const auto* type = body + 18;
+            if (std::memcmp (type, "sowt", 4) == 0)
+                layout.bigEndian = false;
+            else if (std::memcmp (type, "fl32", 4) == 0 || std::memcmp (type, "FL32", 4) == 0)
+                layout.coding = Coding::floatingPoint;
+            else if (std::memcmp (type, "NONE", 4) != 0 && std::memcmp (type, "twos", 4) != 0)
+                layout.coding = Coding::other;
+        }
+        return layout;
     }
-    return false;
+
+    const auto tag = juce::ByteOrder::littleEndianShort (body);
+    layout.channels = juce::ByteOrder::littleEndianShort (body + 2);
+    const int blockAlign = juce::ByteOrder::littleEndianShort (body + 12);
+    layout.bits = juce::ByteOrder::littleEndianShort (body + 14);
+    // The block align gives the container when it holds the depth. Where it does not (missing, too
+    // small, not a whole number of bytes a channel), a depth of whole bytes is read as packed, as
+    // the framework's reader always has; any other depth has no container that can be told.
+    const bool alignHolds = layout.channels > 0 && blockAlign > 0 && blockAlign % layout.channels == 0 && blockAlign / layout.channels >= (layout.bits + 7) / 8;
+    const bool wholeBytes = layout.bits == 8 || layout.bits == 16 || layout.bits == 24 || layout.bits == 32;
+    layout.sampleBytes = alignHolds ? blockAlign / layout.channels : wholeBytes ? layout.bits / 8 : 0;
+    layout.unsignedBytes = layout.sampleBytes == 1;
+    // WAVE_FORMAT_EXTENSIBLE names its encoding by the first field of a GUID; the framework's
+    // reader checks the rest.
+    const auto encoding = tag == 0xfffe && size >= 40 ? juce::ByteOrder::littleEndianInt (body + 24) : (juce::uint32) tag;
+    layout.coding = encoding == 1 ? Coding::integer : encoding == 3 ? Coding::floatingPoint : Coding::other;
+    return layout;
 }
 
 // Where the audio of an open-length song that starts at `start` ends: at the end of the file,
 // or where the chunks that end the file after the audio begin (a LIST with the song's INFO, a
 // tagger's id3 chunk, several in a row), or before an ID3v1 tag at the very end. Such chunks
-// begin where a whole number of frames, and their pad byte, ends. Reads at most the last
-// kTailBytes of the file.
+// begin where a whole number of frames, and their pad byte, ends. A file cut inside its tags ends
+// the audio there too: the chunks may run into a tag chunk that the end of the file cuts short (no
+// larger than the part of the file searched), or into an ID3v1 tag in its last 128 bytes, and an
+// ID3v1 tag cut short may begin where the frames end. Reads at most the last kTailBytes of the
+// file, and looks at each of them a bounded number of times.
 juce::int64 heldAudioEnd (const juce::File& file, juce::int64 start, juce::int64 frameBytes, bool bigEndian)
 {
     juce::FileInputStream in (file);
@@ -307,24 +348,78 @@ juce::int64 heldAudioEnd (const juce::File& file, juce::int64 start, juce::int64
     const auto tailStart = std::max (start, fileSize - kTailBytes);
     if (fileSize <= tailStart)
         return std::max (start, fileSize);
-    juce::HeapBlock<juce::uint8> tail ((size_t) (fileSize - tailStart));
-    if (! in.setPosition (tailStart) || in.read (tail.get(), (int) (fileSize - tailStart)) != (int) (fileSize - tailStart))
+    const auto tailBytes = (int) (fileSize - tailStart);
+    juce::HeapBlock<juce::uint8> tail ((size_t) tailBytes);
+    if (! in.setPosition (tailStart) || in.read (tail.get(), tailBytes) != tailBytes)
         return fileSize;
+    auto bytesAt = [&] (juce::int64 at) { return tail.get() + (at - tailStart); }; // by the position in the file
 
     constexpr juce::int64 kId3v1Bytes = 128;
-    const bool id3v1 = fileSize - kId3v1Bytes >= tailStart && std::memcmp (tail.get() + (fileSize - kId3v1Bytes - tailStart), "TAG", 3) == 0;
-    for (auto at = tailStart; at + 8 <= fileSize; ++at)
+    auto id3v1At = [&] (juce::int64 at)
+    { return at >= std::max (tailStart, fileSize - kId3v1Bytes) && at + 3 <= fileSize && std::memcmp (bytesAt (at), "TAG", 3) == 0; };
+    auto endsTheFile = [&] (juce::int64 at) { return at == fileSize || id3v1At (at); };
+
+    // Whether the chunks from each position of the tail run to the end of the file (or into an
+    // ID3v1 tag there, or into a tag chunk cut short), worked out from the end backwards so that
+    // each chain is followed one link at a time.
+    juce::HeapBlock<bool> ends ((size_t) tailBytes, true);
+    for (auto at = fileSize - 4; at >= tailStart; --at)
     {
-        if (! isChunkId (tail.get() + (at - tailStart)))
+        const auto* header = bytesAt (at);
+        if (! isChunkId (header))
             continue;
+        const bool tag = isTagChunkId (header);
+        if (at + 8 > fileSize)
+        {
+            ends[at - tailStart] = tag;
+            continue;
+        }
+        const auto size = (juce::int64) (bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4));
+        const auto next = at + 8 + size, padded = next + (size & 1);
+        if (endsTheFile (next) || endsTheFile (padded))
+            ends[at - tailStart] = true;
+        else if (next > fileSize)
+            ends[at - tailStart] = tag && size < kTailBytes;
+        else if (padded + 4 <= fileSize)
+            ends[at - tailStart] = ends[padded - tailStart];
+    }
+
+    for (auto at = tailStart; at < fileSize; ++at)
+    {
         const auto audioBytes = at - start;
         const bool framesEnd = audioBytes % frameBytes == 0 || (audioBytes % frameBytes == 1 && (audioBytes - 1) % 2 == 1);
-        if (framesEnd
-            && (chunksRunTo (tail.get(), tailStart, at, fileSize, bigEndian)
-                || (id3v1 && chunksRunTo (tail.get(), tailStart, at, fileSize - kId3v1Bytes, bigEndian))))
+        if (framesEnd && (ends[at - tailStart] || id3v1At (at)))
             return at;
     }
-    return id3v1 ? fileSize - kId3v1Bytes : fileSize;
+    return id3v1At (fileSize - kId3v1Bytes) ? fileSize - kId3v1Bytes : fileSize;
+}
+
+// How a WAV's or AIFF's samples are to be decoded.
+enum class Decoding
+{
+    framework, // by the framework's reader, which decodes them (or refuses them with a true reason)
+    container, // by the container reader
+    refused    // by nothing: the framework's reader would hand out silence or noise for them
+};
+
+Decoding decodingOf (const SoundChunk& sound, Content content)
+{
+    using Coding = SampleLayout::Coding;
+    const auto& layout = sound.layout;
+    if (layout.coding == Coding::unknown || layout.coding == Coding::other || layout.channels < 1)
+        return Decoding::framework;
+    if (layout.coding == Coding::floatingPoint)
+        return layout.bits == 32 && layout.sampleBytes == 4 ? Decoding::framework : Decoding::refused;
+    if (layout.bits < 1 || layout.sampleBytes < 1 || layout.sampleBytes > 4 || layout.bits > 8 * layout.sampleBytes)
+        return Decoding::refused;
+    // A WAV's samples of up to 8 bits are unsigned and wider ones signed: in a container wider than
+    // a byte, which of the two such a depth means cannot be told (a damaged fmt chunk, as a rule).
+    if (content == Content::wav && layout.bits <= 8 && layout.sampleBytes > 1)
+        return Decoding::refused;
+    if (layout.bits == 8 * layout.sampleBytes)
+        return Decoding::framework;
+    // RF64 keeps its audio's size where the container reader does not look.
+    return sound.start > 0 ? Decoding::container : Decoding::refused;
 }
 }
 
@@ -380,13 +475,34 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
         return nullptr;
     }
 
-    if (content == Content::wav || content == Content::aiff)
-        if (const auto data = soundChunk (file, content); data.start > 0 && data.lengthOpen)
+    if (content != Content::wav && content != Content::aiff)
+        return reader;
+
+    // The framework's readers have taken the file; how its samples are held decides who reads them.
+    const auto sound = soundChunk (file, content);
+    const auto decoding = decodingOf (sound, content);
+    if (decoding == Decoding::refused)
+    {
+        problem = juce::String ("it holds ") + contentName (content) + " data that is damaged or in an encoding this program does not read.";
+        return nullptr;
+    }
+    const auto frameBytes = sound.layout.frameBytes() > 0 ? (juce::int64) sound.layout.frameBytes()
+                                                          : (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    auto length = reader->lengthInSamples;
+    if (decoding == Decoding::container)
+        length = content == Content::aiff ? std::min (sound.layout.frames, sound.size / frameBytes) : sound.size / frameBytes;
+    if (sound.start > 0 && sound.lengthOpen && frameBytes > 0)
+        length = (heldAudioEnd (file, sound.start, frameBytes, content == Content::aiff) - sound.start) / frameBytes;
+    if (decoding == Decoding::container)
+    {
+        reader = openContainerPcmReader (std::make_unique<juce::FileInputStream> (file), *reader, sound.layout, sound.start, length);
+        if (reader == nullptr)
         {
-            const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
-            if (frameBytes > 0)
-                reader->lengthInSamples = (heldAudioEnd (file, data.start, frameBytes, content == Content::aiff) - data.start) / frameBytes;
+            problem = "the file cannot be opened for reading.";
+            return nullptr;
         }
+    }
+    reader->lengthInSamples = length;
     return reader;
 }
 
@@ -397,23 +513,37 @@ SoundChunk soundChunk (const juce::File& file, Content content)
     if (! in.openedOk() || (content != Content::wav && content != Content::aiff))
         return data;
     const bool aiff = content == Content::aiff;
-    if (in.readInt() != (int) juce::ByteOrder::littleEndianInt (aiff ? "FORM" : "RIFF"))
+    const auto form = in.readInt();
+    const bool rf64 = ! aiff && form == (int) juce::ByteOrder::littleEndianInt ("RF64");
+    if (form != (int) juce::ByteOrder::littleEndianInt (aiff ? "FORM" : "RIFF") && ! rf64)
         return data;
     const auto fileSize = in.getTotalLength();
-    juce::int64 chunkSize = 0;
+    juce::int64 chunkSize = 0, formatAt = -1, formatSize = 0;
     const auto at = findRiffChunk (
-        in, 12, fileSize, [&] (const char* id, juce::int64, juce::int64 size)
+        in, 12, fileSize, [&] (const char* id, juce::int64 chunkAt, juce::int64 size)
         {
+            if (std::memcmp (id, aiff ? "COMM" : "fmt ", 4) == 0 && formatAt < 0)
+            {
+                formatAt = chunkAt;
+                formatSize = size;
+            }
             chunkSize = size;
             return std::memcmp (id, aiff ? "SSND" : "data", 4) == 0;
         },
         aiff);
+    data.layout = sampleLayout (in, formatAt, formatSize, aiff);
+    if (rf64)
+        return data;
     if (at < 0)
-        return { -1, false };
+    {
+        data.start = -1;
+        return data;
+    }
 
     // An AIFF's sound chunk opens with an offset to the audio and a block size.
     const juce::int64 offset = aiff && in.setPosition (at + 8) ? (juce::int64) (juce::uint32) in.readIntBigEndian() : 0;
     data.start = at + 8 + (aiff ? 8 + offset : 0);
+    data.size = std::max ((juce::int64) 0, chunkSize - (aiff ? 8 + offset : 0));
     data.lengthOpen = (! aiff && chunkSize == 0xffffffff) || (chunkSize >= kPlaceholderSize && at + 8 + chunkSize > fileSize);
     return data;
 }

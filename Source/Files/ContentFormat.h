@@ -60,22 +60,57 @@ OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& 
 // length open, gets the length of the audio it holds: a FLAC is read by the checked reader
 // (CheckedFlacReader.h), which finds it; a WAV or AIFF whose audio size is left open (see
 // SoundChunk) holds the whole frames from the start of its audio to the end of the file, short of
-// any chunks or ID3v1 tag that end the file after the audio. Null when the file cannot be read;
-// `problem` then says why, to follow "Couldn't read <name>: ".
+// any chunks or ID3v1 tag that end the file after the audio, whole or cut short. A WAV or AIFF is
+// read by how its header says its samples are held (see SampleLayout): integer samples in
+// containers the framework's reader does not decode are read by the container reader
+// (ContainerPcmReader.h), and samples nothing here decodes are refused. Null when the file cannot
+// be read; `problem` then says why, to follow "Couldn't read <name>: ".
 std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, Content content, const juce::File& file, juce::String& problem);
 
+// How the samples of an uncompressed song are held, as the fmt chunk of a WAV or the COMM chunk of
+// an AIFF before its audio says.
+struct SampleLayout
+{
+    enum class Coding
+    {
+        unknown,       // no such chunk before the audio: the framework's reader decides alone
+        integer,       // PCM, left-justified in its container
+        floatingPoint, // IEEE float
+        other          // anything else (companded, compressed): the framework's reader decides
+    };
+    Coding coding = Coding::unknown;
+    int channels = 0;
+    // The depth the header gives.
+    int bits = 0;
+    // The bytes that hold each sample: a WAV's block align ÷ channels (the depth's whole bytes when
+    // the block align does not divide by the channels), the whole bytes an AIFF's sample size fits.
+    int sampleBytes = 0;
+    bool bigEndian = false;
+    // A WAV's samples of one byte are unsigned; every other sample is signed.
+    bool unsignedBytes = false;
+    // An AIFF's frame count (COMM); -1 for a WAV.
+    juce::int64 frames = -1;
+
+    int frameBytes() const noexcept { return channels * sampleBytes; }
+};
+
 // Where the audio of an uncompressed song starts (a RIFF WAV's data chunk, an AIFF's SSND chunk
-// past its offset), and whether its header leaves its size open. `start` is -1 when the chunks
-// lead past the end of the file without reaching the audio (a damaged size in the fmt chunk, say);
-// any other file gets 0 (RF64 keeps its sizes elsewhere).
+// past its offset), whether its header leaves its size open, and how its samples are held. `start`
+// is -1 when the chunks lead past the end of the file without reaching the audio (a damaged size
+// in the fmt chunk, say); any other file gets 0 (RF64 keeps its sizes elsewhere, and only its
+// layout is read).
 struct SoundChunk
 {
     juce::int64 start = 0;
+    // The bytes of audio the header announces (an AIFF's SSND size short of its offset and block
+    // size).
+    juce::int64 size = 0;
     // A program writing into a pipe cannot go back to fill in the sizes, so it writes a
     // placeholder: FFmpeg's 0xFFFFFFFF, or a size just under 2 GiB (sox, GStreamer, arecord). Any
     // size of 0x7F000000 bytes or more that the file does not hold is taken for one, and the audio
     // runs to the end of the file.
     bool lengthOpen = false;
+    SampleLayout layout;
 };
 SoundChunk soundChunk (const juce::File& file, Content content);
 }

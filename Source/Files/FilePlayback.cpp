@@ -7,13 +7,14 @@
 namespace
 {
 // An uncompressed file whose header promises more audio than the file holds was cut short.
-bool isCutShort (const juce::File& file, const juce::AudioFormatReader& reader, juce::int64 audioStart)
+bool isCutShort (const juce::File& file, const juce::AudioFormatReader& reader, const vyrAudioIo::SoundChunk& sound)
 {
     const auto name = reader.getFormatName();
     if (! (name.containsIgnoreCase ("wav") || name.containsIgnoreCase ("aiff")))
         return false;
-    const juce::int64 bytes = reader.lengthInSamples * (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    return std::max ((juce::int64) 0, audioStart) + bytes > file.getSize();
+    const juce::int64 frameBytes = sound.layout.frameBytes() > 0 ? (juce::int64) sound.layout.frameBytes()
+                                                                 : (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    return std::max ((juce::int64) 0, sound.start) + reader.lengthInSamples * frameBytes > file.getSize();
 }
 }
 
@@ -46,8 +47,8 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
     auto song = vyrAudioIo::wholeSongReader (opened, file);
     auto summaryReader = std::move (song.reader);
-    const auto audioStart = vyrAudioIo::soundChunk (file, opened.content).start;
-    if (isCutShort (file, *summaryReader, audioStart))
+    const auto sound = vyrAudioIo::soundChunk (file, opened.content);
+    if (isCutShort (file, *summaryReader, sound))
     {
         loadError = damaged;
         return;
@@ -55,7 +56,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     if (summaryReader->lengthInSamples <= 0)
     {
         // A WAV or AIFF whose chunks never reach its audio is damaged, not empty.
-        loadError = audioStart < 0 ? damaged : "Couldn't read " + name + ": the file holds no audio.";
+        loadError = sound.start < 0 ? damaged : "Couldn't read " + name + ": the file holds no audio.";
         return;
     }
     // Every frame is decoded here: a decoder that runs out before the length its header announced
