@@ -221,7 +221,10 @@ juce::MemoryBlock pcmSong (Content content, int bits, int sampleBytes, int frame
         {
             const auto value = (juce::uint32) (juce::uint16) songValue (ch, i) << 16;
             for (int b = 0; b < sampleBytes; ++b)
-                audio.writeByte ((char) (value >> (24 - 8 * (bigEndian ? b : sampleBytes - 1 - b))));
+            {
+                const int fromTop = bigEndian ? b : sampleBytes - 1 - b; // bytes past the fourth are padding
+                audio.writeByte ((char) (fromTop < 4 ? value >> (24 - 8 * fromTop) : 0));
+            }
         }
     const auto dataBytes = (int) audio.getDataSize();
 
