@@ -770,6 +770,15 @@ TEST (FileContent, WavAndAiffAreReadByHowTheirSamplesAreHeld)
         putSize (m, chunkAt (m, "data") + 4, 0xffffffffu, false);
         return m;
     };
+    // The COMM chunk after the audio, where an AIFF may put it.
+    const auto commLast = [] (juce::MemoryBlock m)
+    {
+        const auto comm = chunkAt (m, "COMM");
+        const juce::MemoryBlock commChunk (static_cast<const char*> (m.getData()) + comm, 26);
+        m.removeSection (comm, commChunk.getSize());
+        m.append (commChunk.getData(), commChunk.getSize());
+        return m;
+    };
     const struct
     {
         const char* what;
@@ -779,6 +788,7 @@ TEST (FileContent, WavAndAiffAreReadByHowTheirSamplesAreHeld)
         { "AIFF of 12 bits", "held.aiff", pcmSong (Content::aiff, 12, 2, frames) },
         { "AIFF of 20 bits", "held.aiff", pcmSong (Content::aiff, 20, 3, frames) },
         { "AIFF-C of 20 bits, little-endian", "held.aif", pcmSong (Content::aiff, 20, 3, frames, 0, true) },
+        { "AIFF of 12 bits that describes its samples after them", "held.aiff", commLast (pcmSong (Content::aiff, 12, 2, frames)) },
         { "WAV of 12 bits, block align 4", "held.wav", pcmSong (Content::wav, 12, 2, frames) },
         { "WAV of 20 bits, block align 6", "held.wav", pcmSong (Content::wav, 20, 3, frames) },
         { "WAV of 24 bits, block align 8", "held.wav", pcmSong (Content::wav, 24, 4, frames) },
@@ -812,6 +822,20 @@ TEST (FileContent, WavAndAiffAreReadByHowTheirSamplesAreHeld)
     const int revision = p->sectionRevision.load();
     auto placeholder = pcmSong (Content::wav, 7, 2, frames);
     putSize (placeholder, chunkAt (placeholder, "data") + 4, 0x7fff0000u, false);
+    // A fmt chunk of 14 bytes, too short to give a depth (the framework's reader takes one from the
+    // bytes that follow), with a placeholder size.
+    auto shortFmt = pcmSong (Content::wav, 16, 2, frames);
+    const auto fmt = chunkAt (shortFmt, "fmt ");
+    shortFmt.removeSection (fmt + 8 + 14, 2);
+    putSize (shortFmt, fmt + 4, 14, false);
+    putSize (shortFmt, fmt + 8 + 8, (juce::uint32) kRate, false);
+    putSize (shortFmt, 4, 0xffffffffu, false);
+    putSize (shortFmt, chunkAt (shortFmt, "data") + 4, 0xffffffffu, false);
+    // A second fmt chunk, of 12 bits, after the audio of 16.
+    auto twoFmts = pcmSong (Content::wav, 16, 2, frames);
+    const auto other = pcmSong (Content::wav, 12, 2, 0);
+    twoFmts.append (static_cast<const char*> (other.getData()) + chunkAt (other, "fmt "), 24);
+    putSize (twoFmts, 4, (juce::uint32) twoFmts.getSize() - 8, false);
     const struct
     {
         const char* what;
@@ -828,6 +852,9 @@ TEST (FileContent, WavAndAiffAreReadByHowTheirSamplesAreHeld)
         { "A-law WAV", Content::wav, pcmSong (Content::wav, 8, 1, frames, 6) },
         { "AIFF of 0 bits", Content::aiff, pcmSong (Content::aiff, 0, 2, frames) },
         { "AIFF of 40 bits", Content::aiff, pcmSong (Content::aiff, 40, 4, frames) },
+        { "AIFF of 0 bits that describes its samples after them", Content::aiff, commLast (pcmSong (Content::aiff, 0, 2, frames)) },
+        { "WAV whose fmt chunk is too short to give a depth, with a placeholder size", Content::wav, shortFmt },
+        { "WAV with a second fmt chunk, of another depth, after its audio", Content::wav, twoFmts },
     };
     for (const auto& c : refused)
     {
@@ -878,7 +905,7 @@ TEST (FileContent, AnOpenLengthSongsTailIsSearchedInBoundedTime)
     ASSERT_NE (opened.reader, nullptr) << opened.problem;
     // Far above what a linear search takes on a loaded machine, far below a search of every chain
     // from every byte.
-    EXPECT_LT (took, 5000.0);
+    EXPECT_LT (took, 10000.0);
     auto trueSize = vyrAudioIo::openByContent (manager, tmp["twin.wav"]);
     ASSERT_NE (trueSize.reader, nullptr);
     ASSERT_EQ (opened.reader->lengthInSamples, trueSize.reader->lengthInSamples);

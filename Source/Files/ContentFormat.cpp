@@ -269,6 +269,9 @@ constexpr juce::int64 kPlaceholderSize = 0x7f000000;
 // How far before the end of an open-length song the chunks that follow its audio are looked for:
 // room for tags with a large picture, and a small read beside the whole song's.
 constexpr int kTailBytes = 1 << 20;
+// The largest tag chunk (a tagger's id3 chunk with a large picture) taken to be cut short by the
+// end of the file: a chance match in the audio would need a size this small as well as a tag's id.
+constexpr juce::int64 kCutTagBytes = 1 << 26;
 
 bool isChunkId (const juce::uint8* id) noexcept
 {
@@ -337,8 +340,8 @@ SampleLayout sampleLayout (juce::InputStream& in, juce::int64 at, juce::int64 si
 // or where the chunks that end the file after the audio begin (a LIST with the song's INFO, a
 // tagger's id3 chunk, several in a row), or before an ID3v1 tag at the very end. Such chunks
 // begin where a whole number of frames, and their pad byte, ends. A file cut inside its tags ends
-// the audio there too: the chunks may run into a tag chunk that the end of the file cuts short (no
-// larger than the part of the file searched), or into an ID3v1 tag in its last 128 bytes, and an
+// the audio there too: the chunks may run into a tag chunk that the end of the file cuts short (of
+// no more than kCutTagBytes), or into an ID3v1 tag in its last 128 bytes, and an
 // ID3v1 tag cut short may begin where the frames end. Reads at most the last kTailBytes of the
 // file, and looks at each of them a bounded number of times.
 juce::int64 heldAudioEnd (const juce::File& file, juce::int64 start, juce::int64 frameBytes, bool bigEndian)
@@ -379,7 +382,7 @@ juce::int64 heldAudioEnd (const juce::File& file, juce::int64 start, juce::int64
         if (endsTheFile (next) || endsTheFile (padded))
             ends[at - tailStart] = true;
         else if (next > fileSize)
-            ends[at - tailStart] = tag && size < kTailBytes;
+            ends[at - tailStart] = tag && size < kCutTagBytes;
         else if (padded + 4 <= fileSize)
             ends[at - tailStart] = ends[padded - tailStart];
     }
@@ -479,9 +482,18 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
         return reader;
 
     // The framework's readers have taken the file; how its samples are held decides who reads them.
+    // Those readers decode whole bytes of 8, 16, 24 or 32 bits (floats of 32) and nothing else: any
+    // other depth they take (from a header too short to hold one, say) would be silence or noise,
+    // and so would a reader that took other samples than the layout describes (from a second fmt
+    // chunk, which they read last where the layout reads the first).
     const auto sound = soundChunk (file, content);
+    const auto& layout = sound.layout;
     const auto decoding = decodingOf (sound, content);
-    if (decoding == Decoding::refused)
+    const auto bits = (int) reader->bitsPerSample;
+    const bool decodes = (bits == 8 || bits == 16 || bits == 24 || bits == 32) && (! reader->usesFloatingPointData || bits == 32);
+    const bool asDescribed = layout.coding == SampleLayout::Coding::unknown || layout.coding == SampleLayout::Coding::other
+                             || ((int) reader->numChannels == layout.channels && bits == layout.bits);
+    if (decoding == Decoding::refused || ! asDescribed || (decoding == Decoding::framework && ! decodes))
     {
         problem = juce::String ("it holds ") + contentName (content) + " data that is damaged or in an encoding this program does not read.";
         return nullptr;
@@ -519,18 +531,26 @@ SoundChunk soundChunk (const juce::File& file, Content content)
         return data;
     const auto fileSize = in.getTotalLength();
     juce::int64 chunkSize = 0, formatAt = -1, formatSize = 0;
+    const auto noteFormat = [&] (const char* id, juce::int64 chunkAt, juce::int64 size)
+    {
+        if (std::memcmp (id, aiff ? "COMM" : "fmt ", 4) != 0)
+            return false;
+        formatAt = chunkAt;
+        formatSize = size;
+        return true;
+    };
     const auto at = findRiffChunk (
         in, 12, fileSize, [&] (const char* id, juce::int64 chunkAt, juce::int64 size)
         {
-            if (std::memcmp (id, aiff ? "COMM" : "fmt ", 4) == 0 && formatAt < 0)
-            {
-                formatAt = chunkAt;
-                formatSize = size;
-            }
+            if (formatAt < 0)
+                noteFormat (id, chunkAt, size);
             chunkSize = size;
             return std::memcmp (id, aiff ? "SSND" : "data", 4) == 0;
         },
         aiff);
+    // An AIFF may describe its samples after them; the framework's reader takes that description too.
+    if (formatAt < 0 && at >= 0)
+        findRiffChunk (in, at + 8 + chunkSize + (chunkSize & 1), fileSize, noteFormat, aiff);
     data.layout = sampleLayout (in, formatAt, formatSize, aiff);
     if (rf64)
         return data;
