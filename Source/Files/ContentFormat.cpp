@@ -424,6 +424,12 @@ Decoding decodingOf (const SoundChunk& sound, Content content)
     // RF64 keeps its audio's size where the container reader does not look.
     return sound.start > 0 ? Decoding::container : Decoding::refused;
 }
+
+// Why a song's data cannot be read, to follow "Couldn't read <name>: ".
+juce::String undecodableText (Content content)
+{
+    return juce::String ("it holds ") + contentName (content) + " data that is damaged or in an encoding this program does not read.";
+}
 }
 
 OpenedAudio openByContent (juce::AudioFormatManager& manager, const juce::File& file)
@@ -474,7 +480,7 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
     if (reader == nullptr)
     {
         if (problem.isEmpty())
-            problem = juce::String ("it holds ") + contentName (content) + " data that is damaged or in an encoding this program does not read.";
+            problem = undecodableText (content);
         return nullptr;
     }
 
@@ -495,11 +501,10 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
                              || ((int) reader->numChannels == layout.channels && bits == layout.bits);
     if (decoding == Decoding::refused || ! asDescribed || (decoding == Decoding::framework && ! decodes))
     {
-        problem = juce::String ("it holds ") + contentName (content) + " data that is damaged or in an encoding this program does not read.";
+        problem = undecodableText (content);
         return nullptr;
     }
-    const auto frameBytes = sound.layout.frameBytes() > 0 ? (juce::int64) sound.layout.frameBytes()
-                                                          : (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    const auto frameBytes = frameBytesOf (sound, *reader);
     auto length = reader->lengthInSamples;
     if (decoding == Decoding::container)
         length = content == Content::aiff ? std::min (sound.layout.frames, sound.size / frameBytes) : sound.size / frameBytes;
@@ -566,5 +571,10 @@ SoundChunk soundChunk (const juce::File& file, Content content)
     data.size = std::max ((juce::int64) 0, chunkSize - (aiff ? 8 + offset : 0));
     data.lengthOpen = (! aiff && chunkSize == 0xffffffff) || (chunkSize >= kPlaceholderSize && at + 8 + chunkSize > fileSize);
     return data;
+}
+
+juce::int64 frameBytesOf (const SoundChunk& sound, const juce::AudioFormatReader& reader) noexcept
+{
+    return sound.layout.frameBytes() > 0 ? (juce::int64) sound.layout.frameBytes() : (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
 }
 }

@@ -113,4 +113,8 @@ struct SoundChunk
     SampleLayout layout;
 };
 SoundChunk soundChunk (const juce::File& file, Content content);
+
+// The bytes of one frame of the song `reader` reads: its layout's where one was read, else the
+// framework reader's own count.
+juce::int64 frameBytesOf (const SoundChunk& sound, const juce::AudioFormatReader& reader) noexcept;
 }

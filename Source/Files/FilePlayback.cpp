@@ -12,9 +12,7 @@ bool isCutShort (const juce::File& file, const juce::AudioFormatReader& reader, 
     const auto name = reader.getFormatName();
     if (! (name.containsIgnoreCase ("wav") || name.containsIgnoreCase ("aiff")))
         return false;
-    const juce::int64 frameBytes = sound.layout.frameBytes() > 0 ? (juce::int64) sound.layout.frameBytes()
-                                                                 : (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    return std::max ((juce::int64) 0, sound.start) + reader.lengthInSamples * frameBytes > file.getSize();
+    return std::max ((juce::int64) 0, sound.start) + reader.lengthInSamples * vyrAudioIo::frameBytesOf (sound, reader) > file.getSize();
 }
 }
 
