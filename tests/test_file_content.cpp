@@ -1216,3 +1216,255 @@ TEST (MasteredExport, ASongThatChangesDuringTheRenderCommitsNothing)
         dest.deleteFile();
     }
 }
+
+namespace
+{
+// `wav` encoded by the LAME program (scripts/deps.sh installs it) with `options` into `mp3`.
+bool encodeMp3 (const juce::File& wav, const juce::File& mp3, const juce::StringArray& options)
+{
+    juce::StringArray args { "lame", "--silent" };
+    args.addArray (options);
+    args.add (wav.getFullPathName());
+    args.add (mp3.getFullPathName());
+    int exitCode = -1;
+    vyrTestFiles::run (args, &exitCode);
+    return exitCode == 0 && mp3.existsAsFile();
+}
+
+// The song as the FFmpeg program decodes it: every frame it finds, the delay and padding a LAME
+// tag names left out.
+juce::AudioBuffer<float> ffmpegDecode (const juce::File& song, const ScratchDir& tmp)
+{
+    const auto out = tmp["ffmpeg-decoded.wav"];
+    vyrTestFiles::run ({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", song.getFullPathName(), "-c:a", "pcm_f32le", out.getFullPathName() });
+    auto audio = vyrTestFiles::readAll (out).audio;
+    out.deleteFile();
+    return audio;
+}
+
+// An MP3 without the Xing or Info frame its encoder put first, as an encoder writing into a pipe
+// leaves it (it cannot go back to fill one in).
+juce::MemoryBlock withoutFirstFrame (const juce::MemoryBlock& mp3)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (mp3.getData());
+    size_t at = 0;
+    while (at + 4 < mp3.getSize() && ! (bytes[at] == 0xff && (bytes[at + 1] & 0xe0) == 0xe0))
+        ++at;
+    const int version = (bytes[at + 1] >> 3) & 3, bitrateIndex = bytes[at + 2] >> 4, rateIndex = (bytes[at + 2] >> 2) & 3;
+    static const int kbps1[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+    static const int kbps2[] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
+    static const int rates[] = { 44100, 48000, 32000 };
+    const bool mpeg1 = version == 3;
+    const int rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int frameBytes = (mpeg1 ? 144 : 72) * (mpeg1 ? kbps1 : kbps2)[bitrateIndex] * 1000 / rate + ((bytes[at + 2] >> 1) & 1);
+    juce::MemoryBlock rest (bytes, at);
+    rest.append (bytes + at + frameBytes, mp3.getSize() - at - (size_t) frameBytes);
+    return rest;
+}
+
+// What each reader's read from `start` gives, against `whole` (the read from the start).
+float seekError (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& whole, int start, int count)
+{
+    juce::AudioBuffer<float> part ((int) reader.numChannels, count);
+    reader.read (&part, 0, count, start, true, true);
+    float worst = 0.0f;
+    for (int ch = 0; ch < part.getNumChannels(); ++ch)
+        for (int i = 0; i < count; ++i)
+            worst = std::max (worst, std::abs (part.getSample (ch, i) - (start + i < whole.getNumSamples() ? whole.getSample (ch, start + i) : 0.0f)));
+    return worst;
+}
+}
+
+// An MP3 is read as FFmpeg reads it, whoever wrote it: every frame its file holds, counted (never
+// a length guessed from its first frame), MPEG-2 frames of 576 samples, frames past a header's
+// count (joined files) played, and the delay and padding a LAME tag names left out; the same
+// samples from anywhere in the song as from its start.
+TEST (FileContent, Mp3SongsAreReadWholeAsFfmpegDecodesThem)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("lame") && vyrTestFiles::haveProgram ("ffmpeg")) << "scripts/deps.sh installs both";
+    ScratchDir tmp;
+    const auto wav = sweepWav (tmp);
+    // The same song after a second of silence: a first frame much smaller than the rest.
+    const auto lateWav = tmp["late.wav"];
+    vyrTestFiles::writeWav (lateWav, kRate, 2, kM4aFrames + (int) kRate, [] (int ch, int i) { return i < (int) kRate ? 0.0f : sweepSample (ch, i - (int) kRate); });
+    ASSERT_TRUE (encodeMp3 (wav, tmp["cbr.mp3"], { "-b", "192" }));
+    ASSERT_TRUE (encodeMp3 (wav, tmp["vbr.mp3"], { "-V", "2" }));
+    ASSERT_TRUE (encodeMp3 (lateWav, tmp["late.mp3"], { "-V", "2" }));
+    ASSERT_TRUE (encodeMp3 (wav, tmp["mpeg2.mp3"], { "-b", "64", "--resample", "22.05" }));
+
+    using Edit = std::function<juce::MemoryBlock (const juce::MemoryBlock&)>;
+    const auto same = [] (const juce::MemoryBlock& m) { return m; };
+    const auto twice = [] (const juce::MemoryBlock& m)
+    {
+        juce::MemoryBlock joined (m);
+        joined.append (m.getData(), m.getSize());
+        return joined;
+    };
+    // FFmpeg writing a cover picture into a pipe leaves its ID3v2 tag's size 0.
+    const auto pictureTag = [] (const juce::MemoryBlock& m)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("ID3\x03\0\0\0\0\0\0", 10);
+        out.write ("APIC", 4);
+        out.writeIntBigEndian (50000);
+        out.writeShort (0);
+        out.write ("\0image/png\0\x03\0", 14);
+        juce::Random r (3);
+        for (int i = 14; i < 50000; ++i)
+            out.writeByte ((char) (r.nextInt (256) | (i % 97 == 0 ? 0xff : 0)));
+        out << m;
+        return out.getMemoryBlock();
+    };
+    // A writer into a pipe can only estimate the frames its header counts (GStreamer's xingmux):
+    // the Xing header's count, a frame more or less than the file holds, its byte count whole.
+    const auto countOff = [] (int by)
+    {
+        return [by] (const juce::MemoryBlock& m)
+        {
+            juce::MemoryBlock edited (m);
+            auto* bytes = static_cast<juce::uint8*> (edited.getData());
+            const auto xing = (size_t) (std::search (bytes, bytes + edited.getSize(), "Xing", "Xing" + 4) - bytes);
+            const auto frames = juce::ByteOrder::bigEndianInt (bytes + xing + 8) + (juce::uint32) by;
+            for (int i = 0; i < 4; ++i)
+                bytes[xing + 8 + (size_t) i] = (juce::uint8) (frames >> (24 - 8 * i));
+            return edited;
+        };
+    };
+    const struct
+    {
+        const char* what;
+        const char* source;
+        Edit edit;
+        int songFrames; // the frames of the song it was made from, when the file says where they are
+    } cases[] = {
+        { "CBR with its Info and LAME header", "cbr.mp3", same, kM4aFrames },
+        { "VBR with its Xing and LAME header", "vbr.mp3", same, kM4aFrames },
+        { "VBR without its Xing frame", "vbr.mp3", withoutFirstFrame, 0 },
+        { "VBR starting silent, without its Xing frame", "late.mp3", withoutFirstFrame, 0 },
+        { "VBR without its Xing frame, cut at half", "vbr.mp3", [] (const juce::MemoryBlock& m) { return juce::MemoryBlock (withoutFirstFrame (m).getData(), m.getSize() / 2); }, 0 },
+        { "MPEG-2 at 22.05 kHz with its Info header", "mpeg2.mp3", same, 0 },
+        { "MPEG-2 at 22.05 kHz without its Info frame", "mpeg2.mp3", withoutFirstFrame, 0 },
+        { "two MP3s joined", "cbr.mp3", twice, 0 },
+        { "a Xing header counting a frame more than the file holds", "vbr.mp3", countOff (1), 0 },
+        { "a Xing header counting a frame less than the file holds", "vbr.mp3", countOff (-1), 0 },
+        { "a cover picture whose ID3v2 tag has size 0", "cbr.mp3", pictureTag, kM4aFrames },
+    };
+    auto p = standalone();
+    for (const auto& c : cases)
+    {
+        const auto file = tmp["song.mp3"];
+        const auto edited = c.edit (bytesOf (tmp[c.source]));
+        ASSERT_TRUE (file.replaceWithData (edited.getData(), edited.getSize())) << c.what;
+        p->loadAudioFile (file);
+        ASSERT_TRUE (p->fileLoaded && p->loadedFile == file) << c.what << ": " << p->loadError;
+        const auto read = playerAudio (*p);
+        const auto reference = ffmpegDecode (juce::String (c.what).startsWith ("a cover") ? tmp[c.source] : file, tmp);
+        EXPECT_EQ (read.getNumSamples(), reference.getNumSamples()) << c.what;
+        EXPECT_LT (largestDifference (read, reference), 1.0e-6f) << c.what;
+        if (c.songFrames > 0)
+            EXPECT_EQ (read.getNumSamples(), c.songFrames) << c.what << ": the song's length";
+
+        auto& reader = *p->readerSource->getAudioFormatReader();
+        const int length = read.getNumSamples();
+        for (const auto& [start, count] : { std::pair { length / 2 + 7, 3000 }, { 0, 5000 }, { 1105, 3 }, { length - 700, 1400 }, { length / 3, 1 } })
+            EXPECT_EQ (seekError (reader, read, start, count), 0.0f) << c.what << ": a read of " << count << " at " << start;
+    }
+}
+
+// This program's own MP3 export loads back as the master it holds: its length, lined up with it.
+TEST (FileContent, AnMp3ExportLoadsBackAsItsMaster)
+{
+    ScratchDir tmp;
+    auto p = standalone();
+    p->loadAudioFile (sweepWav (tmp));
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    ASSERT_EQ (p->exportMastered (tmp["master.wav"], Format::wav), "");
+    ASSERT_EQ (p->exportMastered (tmp["master.mp3"], Format::mp3), "");
+    const auto master = vyrTestFiles::readAll (tmp["master.wav"]).audio;
+
+    p->loadAudioFile (tmp["master.mp3"]);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    const auto reloaded = playerAudio (*p);
+    EXPECT_EQ (reloaded.getNumSamples(), master.getNumSamples());
+    EXPECT_EQ (bestLag (master, reloaded, 2048), 0);
+    EXPECT_LT (rmsOfDifference (master, reloaded, std::min (master.getNumSamples(), reloaded.getNumSamples())), 0.01f);
+}
+
+namespace
+{
+// A tone a channel of its own can be told by: channel `ch` of a song at `rate`.
+float channelTone (int ch, int i, double rate)
+{
+    return (0.05f + 0.05f * (float) ch) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate);
+}
+
+float rmsOf (const juce::AudioBuffer<float>& audio, int ch)
+{
+    return audio.getRMSLevel (ch, 0, audio.getNumSamples());
+}
+
+bool writeOgg (const juce::File& file, double rate, int channels, int frames, const std::function<float (int, int)>& sample)
+{
+    juce::OggVorbisAudioFormat ogg;
+    return vyrTestFiles::writeWith (ogg, file, rate, channels, frames, sample, 16, 5);
+}
+}
+
+// Channels 1 and 2 are the front pair in every format, and a chained Ogg Vorbis whose links differ
+// in rate or channels is refused with the reason (never a crash, a wrong speed or a lost channel),
+// while links that agree play whole.
+TEST (FileContent, FrontChannelsComeFirstAndChainedOggLinksThatDifferAreRefused)
+{
+    ASSERT_TRUE (vyrTestFiles::haveProgram ("ffmpeg"));
+    ScratchDir tmp;
+    const auto good = tmp["good.wav"];
+    auto p = withSongLoaded (good);
+    ASSERT_TRUE (p->fileLoaded);
+
+    // Vorbis keeps the centre between the front pair: L C R BL BR LFE. Each channel has a level of
+    // its own (the front right 0.15, the centre 0.10).
+    ASSERT_TRUE (writeOgg (tmp["surround.ogg"], kRate, 6, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
+    // FFmpeg's 2.1 AAC (front left, front right, LFE), whose layout only the stream describes. (Its
+    // encoder mixes a low-frequency channel into the front pair, so that is left silent here.)
+    vyrTestFiles::writeWav (tmp["three.wav"], kRate, 3, 22050, [] (int ch, int i) { return ch == 2 ? 0.0f : channelTone (ch, i, kRate); });
+    ASSERT_TRUE (encodeM4a (tmp["three.wav"], tmp["three.m4a"], "aac", { "-af", "pan=2.1|FL=c0|FR=c1|LFE=c2" }));
+    for (const char* name : { "surround.ogg", "three.m4a" })
+    {
+        p->loadAudioFile (tmp[name]);
+        ASSERT_TRUE (p->fileLoaded && p->loadedFile == tmp[name]) << name << ": " << p->loadError;
+        const auto audio = playerAudio (*p);
+        const auto reference = ffmpegDecode (tmp[name], tmp);
+        for (int ch : { 0, 1 })
+            EXPECT_NEAR (rmsOf (audio, ch), rmsOf (reference, ch), 0.02f * rmsOf (reference, ch)) << name << ": channel " << ch + 1;
+        EXPECT_EQ (p->loadedChannelsNote(), "Uses " + vyrAudioIo::channelUseText (audio.getNumChannels()) + ".") << name;
+    }
+    EXPECT_NEAR (rmsOf (ffmpegDecode (tmp["surround.ogg"], tmp), 1), 0.15f / std::sqrt (2.0f), 0.004f) << "the front right, not the centre";
+
+    // Links joined end to end, as stream recordings and `cat` leave them.
+    const auto stereo = tmp["stereo.ogg"];
+    ASSERT_TRUE (writeOgg (stereo, kRate, 2, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
+    ASSERT_TRUE (writeOgg (tmp["stereo-2.ogg"], kRate, 2, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
+    ASSERT_TRUE (writeOgg (tmp["mono.ogg"], kRate, 1, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
+    ASSERT_TRUE (writeOgg (tmp["half-rate.ogg"], kRate / 2, 2, 11025, [] (int ch, int i) { return channelTone (ch, i, kRate / 2); }));
+    const auto chain = [&] (const char* first, const char* second)
+    {
+        auto m = bytesOf (tmp[first]);
+        m.append (bytesOf (tmp[second]).getData(), bytesOf (tmp[second]).getSize());
+        const auto file = tmp["chained.ogg"];
+        file.replaceWithData (m.getData(), m.getSize());
+        return file;
+    };
+    for (const auto& [first, second] : { std::pair { "stereo.ogg", "mono.ogg" }, { "mono.ogg", "stereo.ogg" }, { "stereo.ogg", "half-rate.ogg" } })
+    {
+        p->loadAudioFile (good);
+        p->loadAudioFile (chain (first, second));
+        EXPECT_EQ (p->loadError, "Couldn't read chained.ogg: it joins Ogg Vorbis songs of different sample rates or channel counts, which this program does not read.")
+            << first << " then " << second;
+        EXPECT_EQ (p->loadedFile, good) << "the song before stays";
+    }
+    p->loadAudioFile (chain ("stereo.ogg", "stereo-2.ogg"));
+    ASSERT_TRUE (p->fileLoaded && p->loadedFile == tmp["chained.ogg"]) << p->loadError;
+    const auto both = playerAudio (*p);
+    EXPECT_EQ (both.getNumSamples(), 2 * 22050);
+    EXPECT_NEAR (both.getRMSLevel (1, 22050 + 2000, 18000), 0.10f / std::sqrt (2.0f), 0.004f) << "the second link's right channel";
+}

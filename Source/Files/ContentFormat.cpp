@@ -3,6 +3,9 @@
 #include "Files/CheckedFlacReader.h"
 #include "Files/ContainerPcmReader.h"
 #include "Files/FfmpegAudioFormat.h"
+#include "Files/MpegAudioFormat.h"
+#include "Files/MpegFrames.h"
+#include "Files/OggVorbisReading.h"
 
 #include <array>
 #include <cstring>
@@ -16,105 +19,11 @@ namespace
 constexpr int kFrameSearchBytes = 32768;
 // Four frames of the largest kind fit in well under this, after the search window.
 constexpr int kFrameRunBytes = 16384;
-constexpr int kFramesForARun = 4;
 
 bool startsWith (const juce::uint8* data, size_t size, size_t at, const char* tag) noexcept
 {
     const size_t n = std::strlen (tag);
     return at + n <= size && std::memcmp (data + at, tag, n) == 0;
-}
-
-// One MPEG audio frame header, with what must stay the same from frame to frame.
-struct FrameHeader
-{
-    int version = 0; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    int layer = 0;   // 1, 2 or 3
-    int rateIndex = 0;
-    int bytes = 0;   // the whole frame, header included
-
-    bool sameStream (const FrameHeader& o) const noexcept { return version == o.version && layer == o.layer && rateIndex == o.rateIndex; }
-};
-
-// Parses the four bytes at `p` as a frame header; false for anything a decoder would not take as
-// one (no sync, reserved version, layer, rate or emphasis, free or bad bit rate).
-bool parseFrameHeader (const juce::uint8* p, FrameHeader& h) noexcept
-{
-    if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0)
-        return false;
-    const int version = (p[1] >> 3) & 3;
-    const int layerBits = (p[1] >> 1) & 3;
-    const int bitrateIndex = (p[2] >> 4) & 15;
-    const int rateIndex = (p[2] >> 2) & 3;
-    const int padding = (p[2] >> 1) & 1;
-    const int emphasis = p[3] & 3;
-    if (version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3 || emphasis == 2)
-        return false;
-
-    static constexpr short kbpsV1[3][15] = {
-        { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 }, // layer I
-        { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384 },    // layer II
-        { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 },     // layer III
-    };
-    static constexpr short kbpsV2[2][15] = {
-        { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256 }, // layer I
-        { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 },      // layers II and III
-    };
-    static constexpr int ratesV1[3] = { 44100, 48000, 32000 };
-
-    const int layer = 4 - layerBits;
-    const bool mpeg1 = version == 3;
-    const int kbps = mpeg1 ? kbpsV1[layer - 1][bitrateIndex] : kbpsV2[layer == 1 ? 0 : 1][bitrateIndex];
-    const int rate = ratesV1[rateIndex] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
-    const int bitsPerSecond = kbps * 1000;
-
-    h.version = version;
-    h.layer = layer;
-    h.rateIndex = rateIndex;
-    if (layer == 1)
-        h.bytes = (12 * bitsPerSecond / rate + padding) * 4;
-    else if (layer == 3 && ! mpeg1)
-        h.bytes = 72 * bitsPerSecond / rate + padding;
-    else
-        h.bytes = 144 * bitsPerSecond / rate + padding;
-    return h.bytes > 4;
-}
-
-// True when a run of consistent frames starts at `at`: four in a row, or at least two that run
-// exactly to the end of the file or into a trailing tag.
-bool frameRunAt (const juce::uint8* data, size_t size, size_t at, bool holdsTheEnd) noexcept
-{
-    FrameHeader first;
-    if (at + 4 > size || ! parseFrameHeader (data + at, first))
-        return false;
-    int frames = 1;
-    size_t pos = at + (size_t) first.bytes;
-    while (frames < kFramesForARun)
-    {
-        if (holdsTheEnd && pos == size)
-            return frames >= 2;
-        if (pos + 4 > size)
-            return false;
-        if (startsWith (data, size, pos, "TAG") || startsWith (data, size, pos, "APETAGEX") || startsWith (data, size, pos, "LYRICS"))
-            return frames >= 2;
-        FrameHeader next;
-        if (! parseFrameHeader (data + pos, next) || ! next.sameStream (first))
-            return false;
-        ++frames;
-        pos += (size_t) next.bytes;
-    }
-    return true;
-}
-
-// The size of the ID3v2 tag at the start of `head` (header, body and footer), or 0 when none.
-juce::int64 id3TagBytes (const juce::uint8* head, size_t size) noexcept
-{
-    if (size < 10 || ! startsWith (head, size, 0, "ID3") || head[3] == 0xff || head[4] == 0xff)
-        return 0;
-    if (((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0)
-        return 0;
-    const juce::int64 body = ((juce::int64) head[6] << 21) | ((juce::int64) head[7] << 14) | ((juce::int64) head[8] << 7) | (juce::int64) head[9];
-    const bool footer = head[3] >= 4 && (head[5] & 0x10) != 0;
-    return 10 + body + (footer ? 10 : 0);
 }
 }
 
@@ -137,19 +46,7 @@ Content sniffContent (juce::InputStream& stream)
         return Content::mp4;
 
     // Past any ID3v2 tags (pictures can make them large, and a few files carry several).
-    juce::int64 audioStart = start;
-    for (int tags = 0; tags < 8; ++tags)
-    {
-        const auto bytes = id3TagBytes (h, got);
-        if (bytes == 0 || ! stream.setPosition (audioStart + bytes))
-            break;
-        audioStart += bytes;
-        head.fill (0);
-        got = (size_t) juce::jmax (0, stream.read (head.data(), 10));
-        if (got < 10)
-            break;
-        stream.setPosition (audioStart);
-    }
+    const auto audioStart = mpeg::skipId3v2Tags (stream, start);
     if (audioStart != start)
     {
         // Some FLAC files are tagged like MP3s.
@@ -166,7 +63,7 @@ Content sniffContent (juce::InputStream& stream)
     const int size = juce::jmax (0, stream.read (window.get(), kFrameSearchBytes + kFrameRunBytes));
     const bool holdsTheEnd = stream.isExhausted();
     for (int at = 0; at < juce::jmin (size, kFrameSearchBytes); ++at)
-        if (window[at] == 0xff && frameRunAt (window.get(), (size_t) size, (size_t) at, holdsTheEnd))
+        if (window[at] == 0xff && mpeg::frameRunAt (window.get(), (size_t) size, (size_t) at, holdsTheEnd))
             return Content::mp3;
     return Content::unknown;
 }
@@ -214,9 +111,7 @@ juce::AudioFormat* formatFor (juce::AudioFormatManager& manager, Content content
 #if JUCE_USE_OGGVORBIS
                            || (content == Content::ogg && isA<juce::OggVorbisAudioFormat> (format))
 #endif
-#if JUCE_USE_MP3AUDIOFORMAT
-                           || (content == Content::mp3 && isA<juce::MP3AudioFormat> (format))
-#endif
+                           || (content == Content::mp3 && isA<VyrMpegAudioFormat> (format))
             ;
         if (reads)
             return format;
@@ -228,38 +123,8 @@ juce::AudioFormat* formatFor (juce::AudioFormatManager& manager, Content content
 void registerSongFormats (juce::AudioFormatManager& manager)
 {
     manager.registerBasicFormats();
+    manager.registerFormat (new VyrMpegAudioFormat(), false);
     manager.registerFormat (new VyrFfmpegAudioFormat(), false);
-}
-
-bool mp3AnnouncesLength (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-    juce::int64 start = 0;
-    for (int tags = 0; tags < 8; ++tags)
-    {
-        juce::uint8 h[10] {};
-        const juce::int64 bytes = in.setPosition (start) && in.read (h, 10) == 10 ? id3TagBytes (h, 10) : 0;
-        if (bytes == 0)
-            break;
-        start += bytes;
-    }
-    constexpr int kSearch = 65536, kHeader = 4 + 32 + 12;
-    juce::HeapBlock<juce::uint8> bytes ((size_t) (kSearch + kHeader), true);
-    const int got = in.setPosition (start) ? in.read (bytes.get(), kSearch + kHeader) : 0;
-    for (int at = 0; at + kHeader <= got; ++at)
-    {
-        const auto* p = bytes.get() + at;
-        FrameHeader h;
-        if (! parseFrameHeader (p, h) || h.layer != 3)
-            continue;
-        const bool mpeg1 = h.version == 3, mono = (p[3] >> 6) == 3;
-        const auto* tag = p + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-        const bool named = std::memcmp (tag, "Xing", 4) == 0 || std::memcmp (tag, "Info", 4) == 0;
-        return named && (tag[7] & 1) != 0 && juce::ByteOrder::bigEndianInt (tag + 8) > 0;
-    }
-    return false;
 }
 
 namespace
@@ -464,6 +329,8 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
     }
     if (auto* mp4 = dynamic_cast<VyrFfmpegAudioFormat*> (&format))
         return std::unique_ptr<juce::AudioFormatReader> (mp4->createReaderFor (in.release(), true, problem));
+    if (auto* mp3 = dynamic_cast<VyrMpegAudioFormat*> (&format))
+        return std::unique_ptr<juce::AudioFormatReader> (mp3->createReaderFor (in.release(), true, problem));
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (content == Content::flac)
     {
@@ -475,6 +342,8 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
         if (reader == nullptr && isFlac)
             problem = "the file is damaged or incomplete.";
     }
+    else if (content == Content::ogg)
+        reader = openOggVorbisReader (format, file, problem);
     else
         reader.reset (format.createReaderFor (in.release(), true));
     if (reader == nullptr)

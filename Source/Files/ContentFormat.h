@@ -41,14 +41,10 @@ struct OpenedAudio
     juce::String problem;
 };
 
-// Registers the readers of songs in `manager`: the framework's basic formats and the M4A/MP4
-// reader (VyrFfmpegAudioFormat).
+// Registers the readers of songs in `manager`: the framework's WAV, AIFF, FLAC and Ogg Vorbis
+// readers, the MPEG audio reader (VyrMpegAudioFormat) and the M4A/MP4 reader
+// (VyrFfmpegAudioFormat).
 void registerSongFormats (juce::AudioFormatManager& manager);
-
-// True when an MP3's first frame (past any ID3v2 tags) is a Xing or Info header with a frame
-// count, which the framework's reader takes its length from; without one, that length is a guess
-// from the file's size.
-bool mp3AnnouncesLength (const juce::File& file);
 
 // Opens `file` with the reader of `manager` that its content calls for (see openReader). Message
 // thread or any thread that owns `manager`; reads the file's first bytes twice (a WAV's chunk

@@ -174,9 +174,20 @@ juce::String FfmpegReader::open()
 
 juce::String FfmpegReader::openDecoder()
 {
-    const int index = av_find_best_stream (container, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    int index = av_find_best_stream (container, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (index == AVERROR_STREAM_NOT_FOUND)
-        return kNoAudioTrack;
+    {
+        // The search passes over a track whose channel count the container leaves to the stream
+        // itself (an AAC layout such as 2.1 is described there): the decoder tells it.
+        for (unsigned int i = 0; i < container->nb_streams && index < 0; ++i)
+            if (const auto* par = container->streams[i]->codecpar; par->codec_type == AVMEDIA_TYPE_AUDIO)
+            {
+                index = (int) i;
+                decoder = avcodec_find_decoder (par->codec_id);
+            }
+        if (index < 0)
+            return kNoAudioTrack;
+    }
     if (index < 0 || decoder == nullptr)
     {
         for (unsigned int i = 0; i < container->nb_streams; ++i)
@@ -452,10 +463,14 @@ void FfmpegReader::release()
 }
 }
 
+void silenceFfmpegLibraries()
+{
+    std::call_once (gQuietLibraries, [] { av_log_set_level (AV_LOG_QUIET); });
+}
+
 VyrFfmpegAudioFormat::VyrFfmpegAudioFormat() : juce::AudioFormat ("M4A/MP4 file", juce::StringArray { ".m4a", ".mp4" })
 {
-    // The libraries would otherwise print their complaints about damaged files.
-    std::call_once (gQuietLibraries, [] { av_log_set_level (AV_LOG_QUIET); });
+    silenceFfmpegLibraries();
 }
 
 juce::AudioFormatReader* VyrFfmpegAudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails)

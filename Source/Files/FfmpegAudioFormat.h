@@ -4,6 +4,9 @@
 
 namespace vyrAudioIo
 {
+// Keeps FFmpeg's libraries from printing their complaints about damaged files. Any thread; once.
+void silenceFfmpegLibraries();
+
 // Reads M4A/MP4 songs (AAC, ALAC and whatever else FFmpeg's decoders take) through FFmpeg's
 // libraries, behind the framework's reader interface, so the player, its read-ahead, the summaries
 // and the export take them like any other song. Reads only; writing these files is the stream

@@ -2,7 +2,6 @@
 #include "Core/PluginProcessor.h"
 #include "Files/ContentFormat.h"
 #include "Files/FileSummary.h"
-#include "Files/WholeSongReader.h"
 
 namespace
 {
@@ -43,8 +42,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
         return;
     }
     const juce::String damaged ("Couldn't read " + name + ": the file is damaged or incomplete.");
-    auto song = vyrAudioIo::wholeSongReader (opened, file);
-    auto summaryReader = std::move (song.reader);
+    auto summaryReader = std::move (opened.reader);
     const auto sound = vyrAudioIo::soundChunk (file, opened.content);
     if (isCutShort (file, *summaryReader, sound))
     {
@@ -60,7 +58,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     // Every frame is decoded here: a decoder that runs out before the length its header announced
     // would otherwise play and master silence in place of the song.
     const auto length = summaryReader->lengthInSamples;
-    auto summary = vyrAudioIo::summarise (*summaryReader, song.exactLength);
+    auto summary = vyrAudioIo::summarise (*summaryReader);
     summaryReader.reset();
     if (! summary.complete)
     {

@@ -7,7 +7,7 @@ juce::int64 envelopeStride (juce::int64 length) noexcept
     return std::max ((juce::int64) 16, length / 262144);
 }
 
-FileSummary summarise (juce::AudioFormatReader& reader, bool exactLength)
+FileSummary summarise (juce::AudioFormatReader& reader)
 {
     FileSummary s;
     s.overviewMin.assign (FileSummary::kOverviewBins, 0.0f);
@@ -35,7 +35,7 @@ FileSummary summarise (juce::AudioFormatReader& reader, bool exactLength)
     {
         const int n = (int) std::min ((juce::int64) block, length - pos);
         buffer.clear();
-        if (! reader.read (&buffer, 0, n, pos, true, true) && exactLength)
+        if (! reader.read (&buffer, 0, n, pos, true, true))
         {
             s.complete = false;
             return s;

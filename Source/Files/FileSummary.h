@@ -21,7 +21,6 @@ struct FileSummary
 juce::int64 envelopeStride (juce::int64 length) noexcept;
 
 // Decodes the reader once from the start (8192-frame blocks) into the summaries of its mono
-// signal (the average of the first two channels). With `exactLength` the pass stops at the first
-// read that fails; otherwise (a length that is only a guess) what a failed read misses is silence.
-FileSummary summarise (juce::AudioFormatReader& reader, bool exactLength = true);
+// signal (the average of the first two channels). The pass stops at the first read that fails.
+FileSummary summarise (juce::AudioFormatReader& reader);
 }

@@ -4,7 +4,6 @@
 #include "Files/ExportTags.h"
 #include "Files/ResampleCopy.h"
 #include "Files/StreamWriter.h"
-#include "Files/WholeSongReader.h"
 
 #include <cstdio>
 
@@ -121,8 +120,7 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     juce::AudioFormatManager manager;
     registerSongFormats (manager);
     auto opened = openByContent (manager, loadedFile);
-    auto song = opened.reader != nullptr ? wholeSongReader (opened, loadedFile) : WholeSong {};
-    auto reader = std::move (song.reader);
+    auto reader = std::move (opened.reader);
     if (reader == nullptr)
         return "Couldn't decode " + loadedFile.getFileName() + " for export.";
 
@@ -206,7 +204,7 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
             if (fromFile > 0)
             {
                 // A stat per block costs next to nothing beside the chain's work on it.
-                const bool read = reader->read (&buffer, 0, fromFile, pos, true, true) || ! song.exactLength;
+                const bool read = reader->read (&buffer, 0, fromFile, pos, true, true);
                 songFailed = ! read || stampOf (loadedFile) != loadedStamp;
                 if (songFailed)
                     break;

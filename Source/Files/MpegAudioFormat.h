@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace vyrAudioIo
+{
+// Reads MPEG audio songs (MP3: MPEG-1, 2 and 2.5, Layers I, II and III) with FFmpeg's decoders,
+// behind the framework's reader interface, so the player, its read-ahead, the summaries and the
+// export take them like any other song. Reads only.
+//
+// The song's length is counted, never guessed: opening a song walks every frame of the file once
+// (reading only their headers), so a song written without a Xing or Info header (a VBR encoder
+// writing into a pipe) is whole, a song cut short is the frames it still holds, and frames that go
+// on past the header's count (files joined after it, a count that was an estimate) are played.
+// A song whose header counts more frames than the file holds is refused as cut short.
+//
+// Like every gapless player, the reader leaves out what a LAME tag names as the encoder's delay
+// (and the decoder's own) before the song and its padding after it, so an MP3 lines up with the
+// audio it was made from; a song without the tag plays every decoded sample. It seeks to any
+// sample exactly: a jump decodes a few frames before the target, as the bit reservoir and the
+// filter banks need them, and gives the samples a read from the start gives.
+class VyrMpegAudioFormat final : public juce::AudioFormat
+{
+public:
+    VyrMpegAudioFormat();
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    bool isCompressed() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override;
+
+    // As above; when no reader is made, `problem` says why, to follow "Couldn't read <name>: ".
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails, juce::String& problem);
+
+    using juce::AudioFormat::createWriterFor;
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+};
+}

@@ -1,0 +1,135 @@
+#include "Files/OggVorbisReading.h"
+
+#include <array>
+#include <cstring>
+
+namespace vyrAudioIo
+{
+namespace
+{
+constexpr int kMostOrderedChannels = 8;
+
+// For each channel handed out, the Vorbis channel it comes from (Vorbis I's channel order for 3 to
+// 8 channels, into the order WAV's channel mask gives them).
+std::array<int, kMostOrderedChannels> vorbisOrder (int channels) noexcept
+{
+    switch (channels)
+    {
+        case 3:
+            return { 0, 2, 1, 3, 4, 5, 6, 7 }; // L C R
+        case 5:
+            return { 0, 2, 1, 3, 4, 5, 6, 7 }; // L C R BL BR
+        case 6:
+            return { 0, 2, 1, 5, 3, 4, 6, 7 }; // L C R BL BR LFE
+        case 7:
+            return { 0, 2, 1, 6, 5, 3, 4, 7 }; // L C R SL SR BC LFE
+        case 8:
+            return { 0, 2, 1, 7, 5, 6, 3, 4 }; // L C R SL SR BL BR LFE
+        default:
+            return { 0, 1, 2, 3, 4, 5, 6, 7 }; // mono, stereo, quad: already in order
+    }
+}
+
+// Reads another reader's channels in another order.
+class ReorderedReader final : public juce::AudioFormatReader
+{
+public:
+    ReorderedReader (std::unique_ptr<juce::AudioFormatReader> source, std::array<int, kMostOrderedChannels> from)
+        : juce::AudioFormatReader (nullptr, source->getFormatName())
+        , inner (std::move (source))
+        , order (from)
+    {
+        sampleRate = inner->sampleRate;
+        bitsPerSample = inner->bitsPerSample;
+        lengthInSamples = inner->lengthInSamples;
+        numChannels = inner->numChannels;
+        usesFloatingPointData = inner->usesFloatingPointData;
+        metadataValues = inner->metadataValues;
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                      int numSamples) override
+    {
+        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
+                                           lengthInSamples);
+        std::array<int*, kMostOrderedChannels> reordered {};
+        const int channels = std::min ((int) numChannels, kMostOrderedChannels);
+        for (int ch = 0; ch < std::min (numDestChannels, channels); ++ch)
+            reordered[(size_t) order[(size_t) ch]] = destChannels[ch];
+        const bool ok = inner->readSamples (reordered.data(), channels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+        for (int ch = channels; ch < numDestChannels; ++ch)
+            if (destChannels[ch] != nullptr)
+                std::fill_n (destChannels[ch] + startOffsetInDestBuffer, numSamples, 0);
+        return ok;
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> inner;
+    std::array<int, kMostOrderedChannels> order;
+};
+
+struct VorbisLink
+{
+    int channels = 0;
+    juce::uint32 rate = 0;
+};
+
+// The identification header of each Vorbis stream that begins in the file, in order: the first
+// packet of each page that begins a logical stream. Reads every page header once, not the audio.
+juce::Array<VorbisLink> vorbisLinks (const juce::File& file)
+{
+    juce::Array<VorbisLink> links;
+    juce::FileInputStream raw (file);
+    if (! raw.openedOk())
+        return links;
+    juce::BufferedInputStream in (raw, 1 << 16);
+    const auto fileSize = in.getTotalLength();
+    for (juce::int64 pos = 0; pos + 27 <= fileSize;)
+    {
+        juce::uint8 header[27 + 255];
+        if (! in.setPosition (pos) || in.read (header, 27) != 27 || std::memcmp (header, "OggS", 4) != 0)
+            break;
+        const int segments = header[26];
+        if (in.read (header + 27, segments) != segments)
+            break;
+        juce::int64 body = 0;
+        for (int i = 0; i < segments; ++i)
+            body += header[27 + i];
+        const bool beginsStream = (header[5] & 0x02) != 0;
+        if (beginsStream)
+        {
+            juce::uint8 id[16] {};
+            if (body >= 16 && in.read (id, 16) == 16 && std::memcmp (id, "\x01vorbis", 7) == 0)
+                links.add ({ id[11], juce::ByteOrder::littleEndianInt (id + 12) });
+        }
+        pos += 27 + segments + body;
+    }
+    return links;
+}
+}
+
+std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat& format, const juce::File& file, juce::String& problem)
+{
+    const auto links = vorbisLinks (file);
+    for (const auto& link : links)
+        if (link.channels != links.getFirst().channels || link.rate != links.getFirst().rate)
+        {
+            problem = "it joins Ogg Vorbis songs of different sample rates or channel counts, which this program does not read.";
+            return nullptr;
+        }
+
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (! in->openedOk())
+    {
+        problem = "the file cannot be opened for reading.";
+        return nullptr;
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (in.release(), true));
+    if (reader == nullptr)
+        return nullptr;
+    const int channels = (int) reader->numChannels;
+    if (channels < 3 || channels == 4 || channels > kMostOrderedChannels)
+        return reader;
+    return std::make_unique<ReorderedReader> (std::move (reader), vorbisOrder (channels));
+}
+}
