@@ -1148,3 +1148,88 @@ TEST (MasteredExport, LossyExportsAtTheirOwnRateAreBandLimited)
         EXPECT_LT (vyrTestSignals::toDb (std::abs (windowedPhasor (out.audio, c.rate, c.foldsTo, 0.1, 0.3))), -70.0) << what;
     }
 }
+
+// Integer samples are the float master rounded to the nearest step: 24 bits within half a step,
+// 16 bits TPDF-dithered then rounded (no offset, about -96.3 dBFS of error), in every integer
+// format and after a conversion of the rate; dithered silence takes -1, 0 and +1.
+TEST (MasteredExport, IntegerExportsRoundToTheNearestStep)
+{
+    struct Case
+    {
+        Format format;
+        int depthChoice, rateChoice, bits;
+    };
+    const Case cases[] = {
+        { Format::wav, 0, 0, 16 },
+        { Format::aiff, 0, 0, 16 },
+        { Format::flac, 0, 0, 16 },
+        { Format::wav, 1, 0, 24 },
+        { Format::aiff, 1, 0, 24 },
+        { Format::flac, 1, 0, 24 },
+        { Format::wav, 0, 2, 16 },
+        { Format::flac, 1, 2, 24 },
+    };
+    ScratchDir tmp;
+    auto song = tmp["song.wav"];
+    juce::Random rng (11);
+    vyrTestFiles::writeWav (song, 44100.0, 2, 22050, [&rng] (int, int i)
+                            { return 0.3f * (float) std::sin (i * 0.05) + 0.05f * (rng.nextFloat() - 0.5f); }, 32);
+    auto p = standalone();
+    vyrTest::setParam (*p, "bypass", 1.0f);
+    p->loadAudioFile (song);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (vyrAudioIo::specOf (c.format).name) + " " + juce::String (c.bits) + " bits, rate choice " + juce::String (c.rateChoice);
+        p->exportInfo.sampleRateChoice = c.rateChoice;
+        p->exportInfo.bitDepthChoice = 2;
+        ASSERT_EQ (p->exportMastered (tmp["float.wav"], Format::wav), "");
+        p->exportInfo.bitDepthChoice = c.depthChoice;
+        const auto dest = tmp[juce::String ("int.") + vyrAudioIo::specOf (c.format).extension];
+        ASSERT_EQ (p->exportMastered (dest, c.format), "") << what;
+        const auto master = vyrTestFiles::readAll (tmp["float.wav"]);
+        const auto out = vyrTestFiles::readAll (dest);
+        ASSERT_EQ (out.bits, (unsigned int) c.bits) << what;
+        ASSERT_EQ (out.audio.getNumSamples(), master.audio.getNumSamples()) << what;
+
+        const double steps = std::ldexp (1.0, c.bits - 1);
+        double sum = 0.0, squares = 0.0, largest = 0.0;
+        const int n = master.audio.getNumSamples();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const double e = ((double) out.audio.getSample (ch, i) - (double) master.audio.getSample (ch, i)) * steps;
+                sum += e;
+                squares += e * e;
+                largest = std::max (largest, std::abs (e));
+            }
+        EXPECT_NEAR (sum / (2 * n), 0.0, 0.05) << what << ": mean error in steps";
+        if (c.bits == 24)
+            EXPECT_LE (largest, 0.5 + 1.0e-6) << what;
+        else
+        {
+            EXPECT_NEAR (vyrTestSignals::toDb (std::sqrt (squares / (2 * n)) / steps), -96.3, 0.8) << what;
+            EXPECT_LE (largest, 1.5 + 1.0e-6) << what;
+        }
+    }
+
+    // Digital silence at 16 bits: the dither's three values around zero, about 1/8, 3/4 and 1/8.
+    auto silence = tmp["silence.wav"];
+    vyrTestFiles::writeWav (silence, 44100.0, 2, 22050, [] (int, int) { return 0.0f; });
+    p->loadAudioFile (silence);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    p->exportInfo.sampleRateChoice = 0;
+    p->exportInfo.bitDepthChoice = 0;
+    ASSERT_EQ (p->exportMastered (tmp["silence16.wav"], Format::wav), "");
+    const auto out = vyrTestFiles::readAll (tmp["silence16.wav"]);
+    std::map<int, int> counts;
+    int total = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.audio.getNumSamples(); ++i, ++total)
+            ++counts[(int) std::lround (out.audio.getSample (ch, i) * 32768.0)];
+    EXPECT_EQ (counts.size(), 3u);
+    EXPECT_NEAR (counts[-1] / (double) total, 0.125, 0.02);
+    EXPECT_NEAR (counts[0] / (double) total, 0.75, 0.03);
+    EXPECT_NEAR (counts[1] / (double) total, 0.125, 0.02);
+}
