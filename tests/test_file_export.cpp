@@ -1233,3 +1233,68 @@ TEST (MasteredExport, IntegerExportsRoundToTheNearestStep)
     EXPECT_NEAR (counts[0] / (double) total, 0.75, 0.03);
     EXPECT_NEAR (counts[1] / (double) total, 0.125, 0.02);
 }
+
+namespace
+{
+// The body of the first box of type `type` in an MP4 file's bytes (a plain search: the types
+// read here appear once, in the movie header).
+const juce::uint8* mp4Box (const juce::MemoryBlock& data, const char* type)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    for (size_t i = 4; i + 4 <= data.getSize(); ++i)
+        if (std::memcmp (bytes + i, type, 4) == 0)
+            return bytes + i + 4;
+    return nullptr;
+}
+
+juce::uint64 bigEndian (const juce::uint8* p, int bytes)
+{
+    juce::uint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+}
+
+// An M4A/MP4 records its length to the sample: the edit list that players honour plays exactly the
+// master (a length that is no whole number of milliseconds), after the encoder's priming.
+TEST (MasteredExport, AacEditListGivesTheLengthToTheSample)
+{
+    struct Case
+    {
+        Format format;
+        double rate;
+        int frames;
+    };
+    const Case cases[] = { { Format::m4a, 44100.0, 22087 }, { Format::mp4, 48000.0, 24029 } };
+    ScratchDir tmp;
+    for (const auto& c : cases)
+    {
+        const juce::String name = vyrAudioIo::specOf (c.format).name;
+        auto song = tmp["odd.wav"];
+        vyrTestFiles::writeSine (song, c.rate, 2, c.frames, 440.0, 0.3f);
+        auto p = standalone();
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        const auto dest = tmp[juce::String ("odd.") + vyrAudioIo::specOf (c.format).extension];
+        ASSERT_EQ (p->exportMastered (dest, c.format), "") << name;
+        const juce::int64 master = c.frames + std::llround (c.rate * 0.25);
+        ASSERT_NE (master * 1000 % (juce::int64) c.rate, 0) << "the case must not be whole milliseconds";
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (dest.loadFileAsData (data));
+        const auto* mvhd = mp4Box (data, "mvhd");
+        const auto* elst = mp4Box (data, "elst");
+        ASSERT_NE (mvhd, nullptr);
+        ASSERT_NE (elst, nullptr);
+        const bool mvhdLong = mvhd[0] == 1;
+        const auto timescale = bigEndian (mvhd + (mvhdLong ? 20 : 12), 4);
+        ASSERT_EQ (bigEndian (elst + 4, 4), 1u) << name << ": one edit";
+        const int field = elst[0] == 1 ? 8 : 4;
+        const auto duration = bigEndian (elst + 8, field);
+        const auto mediaTime = bigEndian (elst + 8 + field, field);
+        EXPECT_EQ (duration * (juce::uint64) c.rate % timescale, 0u) << name << ": the edit is a whole number of samples";
+        EXPECT_EQ ((juce::int64) (duration * (juce::uint64) c.rate / timescale), master) << name << " (movie timescale " << timescale << ")";
+        EXPECT_EQ (mediaTime, 1024u) << name << ": the encoder's priming is skipped";
+    }
+}
