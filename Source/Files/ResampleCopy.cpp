@@ -6,7 +6,7 @@ namespace vyrAudioIo
 {
 namespace
 {
-constexpr int kOutBlock = 4096;
+constexpr int kOutBlock = 8192;
 }
 
 void addDither (juce::AudioBuffer<float>& buffer, int numFrames, juce::Random& random) noexcept
@@ -42,11 +42,14 @@ ResamplingWriter::ResamplingWriter (std::unique_ptr<StreamWriter> e, double sour
 {
     if (encoder == nullptr || ! (sourceRate > 0.0) || ! (targetRate > 0.0))
         return;
-    // Very high quality: passband flat within a few thousandths of a dB to 91 % of the lower
-    // Nyquist, stopband from that Nyquist on, linear phase (which the library starts at lag 0).
-    // One thread: the export runs on the message thread, beside the audio.
+    // High quality (20-bit precision, the library's single-precision SIMD engine): within
+    // 0.007 dB from 20 Hz to 20 kHz at 44.1 kHz, and everything above the lower rate's Nyquist at
+    // least 130 dB down; linear phase, whose delay the library takes out so the output starts at
+    // lag 0. Very high quality (double precision) takes the stopband past 150 dB at about twice
+    // the cost, more than half the time the default chain's render takes. One thread: the export
+    // runs on the message thread, beside the audio.
     const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
-    const auto quality = soxr_quality_spec (SOXR_VHQ | SOXR_LINEAR_PHASE, 0);
+    const auto quality = soxr_quality_spec (SOXR_HQ | SOXR_LINEAR_PHASE, 0);
     const auto runtime = soxr_runtime_spec (1);
     soxr_error_t error = nullptr;
     converter = soxr_create (sourceRate, targetRate, 2, &error, &io, &quality, &runtime);

@@ -15,7 +15,7 @@ juce::int64 resampledLength (juce::int64 length, double sourceRate, double targe
 
 // Takes stereo (or mono, fed to both channels) frames at `sourceRate`, converts them to
 // `targetRate` and hands them, dithered when asked, to `encoder`. The conversion is libsoxr's
-// very-high-quality linear-phase filter: band-limited to the lower of the two rates' Nyquist, so
+// high-quality linear-phase filter: band-limited to the lower of the two rates' Nyquist, so
 // nothing above the delivery's Nyquist folds back and a raised rate carries no images; the output
 // lines up with its input at lag 0, and finish() completes it to exactly resampledLength() of the
 // frames written, tail included. `random` must outlive the writer.
