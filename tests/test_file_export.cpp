@@ -1068,9 +1068,9 @@ TEST (MasteredExport, AnotherRateIsBandLimitedAndLinesUp)
         double beyond, foldsTo; // a tone the conversion must remove, and where it would land
     };
     const Case cases[] = {
-        { 48000.0, 1, { 1000.0, 19000.0 }, 23000.0, 21100.0 },  // to 44.1 kHz: above the new Nyquist
-        { 96000.0, 1, { 1000.0, 19000.0 }, 30000.0, 14100.0 },  // to 44.1 kHz from a high rate
-        { 44100.0, 4, { 1000.0, 20000.0 }, 0.0, 24100.0 },      // raised to 96 kHz: the image of 20 kHz
+        { 48000.0, 1, { 1000.0, 19000.0 }, 23000.0, 21100.0 }, // to 44.1 kHz: above the new Nyquist
+        { 96000.0, 1, { 1000.0, 19000.0 }, 30000.0, 14100.0 }, // to 44.1 kHz from a high rate
+        { 44100.0, 4, { 1000.0, 20000.0 }, 0.0, 24100.0 },     // raised to 96 kHz: the image of 20 kHz
     };
     ScratchDir tmp;
     for (const auto& c : cases)

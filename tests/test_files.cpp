@@ -519,8 +519,7 @@ TEST (ResamplingCopy, LengthsAndSignal)
         if (c.frames < 20000)
             continue;
 
-        // Away from the ends the sine keeps its level (within the interpolator's passband loss) and
-        // its pitch at the new rate.
+        // Away from the ends the sine keeps its level and its pitch at the new rate.
         const int a = 2000, n = out.frames - 4000;
         const double rms = vyrTestSignals::rms (out.audio.getReadPointer (0, a), n);
         EXPECT_NEAR (vyrTestSignals::toDb (rms), vyrTestSignals::toDb (0.5 / std::sqrt (2.0)), 0.15);
@@ -531,7 +530,7 @@ TEST (ResamplingCopy, LengthsAndSignal)
 }
 
 // A copy at another rate lines up with its source: a short pulse lands where its time says, not
-// half the interpolator's window later.
+// the conversion filter's delay later.
 TEST (ResamplingCopy, LinesUpWithTheSource)
 {
     const std::pair<double, double> rates[] = { { 44100.0, 48000.0 }, { 96000.0, 44100.0 }, { 44100.0, 96000.0 } };

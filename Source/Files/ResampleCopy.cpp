@@ -86,8 +86,7 @@ bool ResamplingWriter::write (const juce::AudioBuffer<float>& buffer, int numFra
         const float* in[2] = { source[0] + done, source[1] + done };
         float* dest[2] = { out.getWritePointer (0), out.getWritePointer (1) };
         size_t used = 0, made = 0;
-        if (soxr_process (converter, in, (size_t) (numFrames - done), &used, dest, (size_t) kOutBlock, &made) != nullptr
-            || (used == 0 && made == 0) || ! deliver ((int) made))
+        if (soxr_process (converter, in, (size_t) (numFrames - done), &used, dest, (size_t) kOutBlock, &made) != nullptr || (used == 0 && made == 0) || ! deliver ((int) made))
             return ! (failed = true);
         done += (int) used;
     }
