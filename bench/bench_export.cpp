@@ -1,9 +1,10 @@
-// Mastered export of a three-minute stereo 44.1 kHz song at the default settings (24-bit WAV at
-// the source rate), as the standalone app runs it: decode, render through the chain, encode.
+// Mastered export of a three-minute stereo 44.1 kHz song as the standalone app runs it (decode,
+// render through the chain, encode) at the default settings (24-bit WAV): at the song's rate, and
+// delivered at 48 kHz, which adds the rate conversion.
 #include "BenchUtil.h"
 #include "Core/PluginProcessor.h"
 
-static void BM_ExportThreeMinuteSong (benchmark::State& state)
+static void exportThreeMinuteSong (benchmark::State& state, int sampleRateChoice)
 {
     constexpr double sr = 44100.0;
     constexpr int seconds = 180;
@@ -28,6 +29,7 @@ static void BM_ExportThreeMinuteSong (benchmark::State& state)
     proc.setPlayConfigDetails (2, 2, 48000.0, 512);
     proc.prepareToPlay (48000.0, 512);
     proc.loadAudioFile (song);
+    proc.exportInfo.sampleRateChoice = sampleRateChoice;
 
     const auto master = dir.getChildFile ("master.wav");
     for (auto _ : state)
@@ -40,4 +42,15 @@ static void BM_ExportThreeMinuteSong (benchmark::State& state)
     proc.releaseResources();
     dir.deleteRecursively();
 }
+
+static void BM_ExportThreeMinuteSong (benchmark::State& state)
+{
+    exportThreeMinuteSong (state, 0);
+}
 BENCHMARK (BM_ExportThreeMinuteSong)->Unit (benchmark::kSecond)->Iterations (2)->UseRealTime();
+
+static void BM_ExportThreeMinuteSongAt48k (benchmark::State& state)
+{
+    exportThreeMinuteSong (state, 2);
+}
+BENCHMARK (BM_ExportThreeMinuteSongAt48k)->Unit (benchmark::kSecond)->Iterations (2)->UseRealTime();

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstring>
+#include <map>
 #include "FileTestUtil.h"
 #include "ProcessorFixture.h"
 #include "TestSignals.h"
@@ -1016,4 +1018,283 @@ TEST (MasteredExport, EmptyFileAndFullDiskAreNamed)
     EXPECT_EQ (small.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "nothing partial stays behind";
     EXPECT_EQ (p->exportMastered (small.getChildFile ("new.flac"), Format::flac), "Couldn't write new.flac: the disk is full.");
     EXPECT_FALSE (small.getChildFile ("new.flac").exists());
+}
+
+namespace
+{
+// Complex amplitude of `hz` in channel 0 of `audio` (at `rate`) over [from, from + seconds), under
+// a Hann window: a sine of amplitude a reads |a|, and its phase is taken against time zero of the
+// file, so two files of one master at different rates read the same phase when they line up.
+// The window's sidelobes fall fast enough to read -100 dBFS a few hundred hertz from a loud tone.
+std::complex<double> windowedPhasor (const juce::AudioBuffer<float>& audio, double rate, double hz, double from, double seconds)
+{
+    const int start = (int) std::lround (from * rate), n = (int) std::lround (seconds * rate);
+    std::complex<double> acc (0.0, 0.0);
+    double weight = 0.0;
+    const float* x = audio.getReadPointer (0);
+    for (int i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / (n - 1));
+        acc += w * (double) x[start + i] * std::polar (1.0, -2.0 * M_PI * hz * (start + i) / rate);
+        weight += w;
+    }
+    return acc * (2.0 / weight);
+}
+
+// A song of sines of amplitude 0.2 at `tones`, half a second at `rate`, stereo.
+void writeTones (const juce::File& file, double rate, std::vector<double> tones, double seconds = 0.5)
+{
+    vyrTestFiles::writeWav (file, rate, 2, (int) std::lround (seconds * rate), [rate, tones] (int, int i)
+                            {
+                                double v = 0.0;
+                                for (const double hz : tones)
+                                    v += 0.2 * std::sin (2.0 * M_PI * hz * i / rate);
+                                return (float) v;
+                            }, 32);
+}
+}
+
+// An export at another rate than the song's is band-limited: a tone above the delivery's Nyquist
+// leaves nothing at its alias, a raised rate carries no image, the passband keeps its level and
+// phase (the copy lines up with the master at the song's rate at lag 0), and the length is the one
+// the rates give. The chain is bypassed, so both exports hold the same master.
+TEST (MasteredExport, AnotherRateIsBandLimitedAndLinesUp)
+{
+    struct Case
+    {
+        double songRate;
+        int rateChoice;
+        std::vector<double> passband;
+        double beyond, foldsTo; // a tone the conversion must remove, and where it would land
+    };
+    const Case cases[] = {
+        { 48000.0, 1, { 1000.0, 19000.0 }, 23000.0, 21100.0 }, // to 44.1 kHz: above the new Nyquist
+        { 96000.0, 1, { 1000.0, 19000.0 }, 30000.0, 14100.0 }, // to 44.1 kHz from a high rate
+        { 44100.0, 4, { 1000.0, 20000.0 }, 0.0, 24100.0 },     // raised to 96 kHz: the image of 20 kHz
+    };
+    ScratchDir tmp;
+    for (const auto& c : cases)
+    {
+        const double target = vyrAudioIo::kRateHz[c.rateChoice];
+        const auto what = juce::String (c.songRate) + " -> " + juce::String (target);
+        auto tones = c.passband;
+        if (c.beyond > 0.0)
+            tones.push_back (c.beyond);
+        auto song = tmp["tones.wav"];
+        writeTones (song, c.songRate, tones);
+        auto p = standalone();
+        vyrTest::setParam (*p, "bypass", 1.0f);
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        p->exportInfo.bitDepthChoice = 2;
+        ASSERT_EQ (p->exportMastered (tmp["same.wav"], Format::wav), "");
+        p->exportInfo.sampleRateChoice = c.rateChoice;
+        ASSERT_EQ (p->exportMastered (tmp["other.wav"], Format::wav), "");
+        const auto master = vyrTestFiles::readAll (tmp["same.wav"]);
+        const auto out = vyrTestFiles::readAll (tmp["other.wav"]);
+        ASSERT_EQ (out.rate, target);
+        EXPECT_EQ (out.audio.getNumSamples(), vyrAudioIo::resampledLength (master.audio.getNumSamples(), c.songRate, target)) << what;
+
+        for (const double hz : c.passband)
+        {
+            const auto a = windowedPhasor (master.audio, c.songRate, hz, 0.1, 0.3);
+            const auto b = windowedPhasor (out.audio, target, hz, 0.1, 0.3);
+            ASSERT_GT (std::abs (a), 0.1) << what;
+            EXPECT_NEAR (vyrTestSignals::toDb (std::abs (b) / std::abs (a)), 0.0, 0.01) << what << ", " << hz << " Hz";
+            // A lag of a tenth of a sample turns 19 kHz by 16 degrees at 44.1 kHz.
+            const double lagSamples = std::arg (b / a) / (2.0 * M_PI * hz) * target;
+            EXPECT_NEAR (lagSamples, 0.0, 0.01) << what << ", " << hz << " Hz";
+        }
+        EXPECT_LT (vyrTestSignals::toDb (std::abs (windowedPhasor (out.audio, target, c.foldsTo, 0.1, 0.3))), -100.0) << what;
+    }
+}
+
+// The lossy exports convert to their own rates through the same conversion: a 96 kHz song's MP3
+// (at 44.1 kHz) holds no alias, and a song above the rates Vorbis takes is delivered as an Ogg at
+// 48 kHz, with the song still loaded and named.
+TEST (MasteredExport, LossyExportsAtTheirOwnRateAreBandLimited)
+{
+    struct Case
+    {
+        double songRate;
+        Format format;
+        double rate, foldsTo; // of the 30 kHz tone in the song
+    };
+    const Case cases[] = {
+        { 96000.0, Format::mp3, 44100.0, 14100.0 },
+        { 384000.0, Format::ogg, 48000.0, 18000.0 },
+        { 352800.0, Format::ogg, 48000.0, 18000.0 },
+    };
+    ScratchDir tmp;
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (vyrAudioIo::specOf (c.format).name) + " of a " + juce::String (c.songRate) + " Hz song";
+        auto song = tmp["high.wav"];
+        writeTones (song, c.songRate, { 1000.0, 30000.0 });
+        auto p = standalone();
+        vyrTest::setParam (*p, "bypass", 1.0f);
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        const auto dest = tmp[juce::String ("master.") + vyrAudioIo::specOf (c.format).extension];
+        ASSERT_EQ (p->exportMastered (dest, c.format), "") << what;
+        EXPECT_TRUE (p->fileLoaded);
+        EXPECT_EQ (p->loadedName, "high.wav");
+
+        const auto out = vyrTestFiles::readAll (dest);
+        ASSERT_EQ (out.rate, c.rate) << what;
+        const auto expected = vyrAudioIo::resampledLength (std::llround (0.75 * c.songRate), c.songRate, c.rate);
+        EXPECT_NEAR ((double) out.audio.getNumSamples(), (double) expected, 3.0 * 1152) << what;
+        EXPECT_NEAR (std::abs (windowedPhasor (out.audio, c.rate, 1000.0, 0.1, 0.3)), 0.2, 0.02) << what;
+        EXPECT_LT (vyrTestSignals::toDb (std::abs (windowedPhasor (out.audio, c.rate, c.foldsTo, 0.1, 0.3))), -70.0) << what;
+    }
+}
+
+// Integer samples are the float master rounded to the nearest step: 24 bits within half a step,
+// 16 bits TPDF-dithered then rounded (no offset, about -96.3 dBFS of error), in every integer
+// format and after a conversion of the rate; dithered silence takes -1, 0 and +1.
+TEST (MasteredExport, IntegerExportsRoundToTheNearestStep)
+{
+    struct Case
+    {
+        Format format;
+        int depthChoice, rateChoice, bits;
+    };
+    const Case cases[] = {
+        { Format::wav, 0, 0, 16 },
+        { Format::aiff, 0, 0, 16 },
+        { Format::flac, 0, 0, 16 },
+        { Format::wav, 1, 0, 24 },
+        { Format::aiff, 1, 0, 24 },
+        { Format::flac, 1, 0, 24 },
+        { Format::wav, 0, 2, 16 },
+        { Format::flac, 1, 2, 24 },
+    };
+    ScratchDir tmp;
+    auto song = tmp["song.wav"];
+    juce::Random rng (11);
+    vyrTestFiles::writeWav (song, 44100.0, 2, 22050, [&rng] (int, int i)
+                            { return 0.3f * (float) std::sin (i * 0.05) + 0.05f * (rng.nextFloat() - 0.5f); }, 32);
+    auto p = standalone();
+    vyrTest::setParam (*p, "bypass", 1.0f);
+    p->loadAudioFile (song);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (vyrAudioIo::specOf (c.format).name) + " " + juce::String (c.bits) + " bits, rate choice " + juce::String (c.rateChoice);
+        p->exportInfo.sampleRateChoice = c.rateChoice;
+        p->exportInfo.bitDepthChoice = 2;
+        ASSERT_EQ (p->exportMastered (tmp["float.wav"], Format::wav), "");
+        p->exportInfo.bitDepthChoice = c.depthChoice;
+        const auto dest = tmp[juce::String ("int.") + vyrAudioIo::specOf (c.format).extension];
+        ASSERT_EQ (p->exportMastered (dest, c.format), "") << what;
+        const auto master = vyrTestFiles::readAll (tmp["float.wav"]);
+        const auto out = vyrTestFiles::readAll (dest);
+        ASSERT_EQ (out.bits, (unsigned int) c.bits) << what;
+        ASSERT_EQ (out.audio.getNumSamples(), master.audio.getNumSamples()) << what;
+
+        const double steps = std::ldexp (1.0, c.bits - 1);
+        double sum = 0.0, squares = 0.0, largest = 0.0;
+        const int n = master.audio.getNumSamples();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const double e = ((double) out.audio.getSample (ch, i) - (double) master.audio.getSample (ch, i)) * steps;
+                sum += e;
+                squares += e * e;
+                largest = std::max (largest, std::abs (e));
+            }
+        EXPECT_NEAR (sum / (2 * n), 0.0, 0.05) << what << ": mean error in steps";
+        if (c.bits == 24)
+            EXPECT_LE (largest, 0.5 + 1.0e-6) << what;
+        else
+        {
+            EXPECT_NEAR (vyrTestSignals::toDb (std::sqrt (squares / (2 * n)) / steps), -96.3, 0.8) << what;
+            EXPECT_LE (largest, 1.5 + 1.0e-6) << what;
+        }
+    }
+
+    // Digital silence at 16 bits: the dither's three values around zero, about 1/8, 3/4 and 1/8.
+    auto silence = tmp["silence.wav"];
+    vyrTestFiles::writeWav (silence, 44100.0, 2, 22050, [] (int, int) { return 0.0f; });
+    p->loadAudioFile (silence);
+    ASSERT_TRUE (p->fileLoaded) << p->loadError;
+    p->exportInfo.sampleRateChoice = 0;
+    p->exportInfo.bitDepthChoice = 0;
+    ASSERT_EQ (p->exportMastered (tmp["silence16.wav"], Format::wav), "");
+    const auto out = vyrTestFiles::readAll (tmp["silence16.wav"]);
+    std::map<int, int> counts;
+    int total = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.audio.getNumSamples(); ++i, ++total)
+            ++counts[(int) std::lround (out.audio.getSample (ch, i) * 32768.0)];
+    EXPECT_EQ (counts.size(), 3u);
+    EXPECT_NEAR (counts[-1] / (double) total, 0.125, 0.02);
+    EXPECT_NEAR (counts[0] / (double) total, 0.75, 0.03);
+    EXPECT_NEAR (counts[1] / (double) total, 0.125, 0.02);
+}
+
+namespace
+{
+// The body of the first box of type `type` in an MP4 file's bytes (a plain search: the types
+// read here appear once, in the movie header).
+const juce::uint8* mp4Box (const juce::MemoryBlock& data, const char* type)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    for (size_t i = 4; i + 4 <= data.getSize(); ++i)
+        if (std::memcmp (bytes + i, type, 4) == 0)
+            return bytes + i + 4;
+    return nullptr;
+}
+
+juce::uint64 bigEndian (const juce::uint8* p, int bytes)
+{
+    juce::uint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+}
+
+// An M4A/MP4 records its length to the sample: the edit list that players honour plays exactly the
+// master (a length that is no whole number of milliseconds), after the encoder's priming.
+TEST (MasteredExport, AacEditListGivesTheLengthToTheSample)
+{
+    struct Case
+    {
+        Format format;
+        double rate;
+        int frames;
+    };
+    const Case cases[] = { { Format::m4a, 44100.0, 22087 }, { Format::mp4, 48000.0, 24029 } };
+    ScratchDir tmp;
+    for (const auto& c : cases)
+    {
+        const juce::String name = vyrAudioIo::specOf (c.format).name;
+        auto song = tmp["odd.wav"];
+        vyrTestFiles::writeSine (song, c.rate, 2, c.frames, 440.0, 0.3f);
+        auto p = standalone();
+        p->loadAudioFile (song);
+        ASSERT_TRUE (p->fileLoaded) << p->loadError;
+        const auto dest = tmp[juce::String ("odd.") + vyrAudioIo::specOf (c.format).extension];
+        ASSERT_EQ (p->exportMastered (dest, c.format), "") << name;
+        const juce::int64 master = c.frames + std::llround (c.rate * 0.25);
+        ASSERT_NE (master * 1000 % (juce::int64) c.rate, 0) << "the case must not be whole milliseconds";
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (dest.loadFileAsData (data));
+        const auto* mvhd = mp4Box (data, "mvhd");
+        const auto* elst = mp4Box (data, "elst");
+        ASSERT_NE (mvhd, nullptr);
+        ASSERT_NE (elst, nullptr);
+        const bool mvhdLong = mvhd[0] == 1;
+        const auto timescale = bigEndian (mvhd + (mvhdLong ? 20 : 12), 4);
+        ASSERT_EQ (bigEndian (elst + 4, 4), 1u) << name << ": one edit";
+        const int field = elst[0] == 1 ? 8 : 4;
+        const auto duration = bigEndian (elst + 8, field);
+        const auto mediaTime = bigEndian (elst + 8 + field, field);
+        EXPECT_EQ (duration * (juce::uint64) c.rate % timescale, 0u) << name << ": the edit is a whole number of samples";
+        EXPECT_EQ ((juce::int64) (duration * (juce::uint64) c.rate / timescale), master) << name << " (movie timescale " << timescale << ")";
+        EXPECT_EQ (mediaTime, 1024u) << name << ": the encoder's priming is skipped";
+    }
 }

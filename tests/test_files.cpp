@@ -378,33 +378,6 @@ struct MemoryWriter : StreamWriter
     }
     juce::String finish() override { return {}; }
 };
-
-struct MemoryReader : juce::AudioFormatReader
-{
-    MemoryReader (const juce::AudioBuffer<float>& b, double rate)
-        : juce::AudioFormatReader (nullptr, "memory")
-        , audio (b)
-    {
-        sampleRate = rate;
-        numChannels = (unsigned int) b.getNumChannels();
-        lengthInSamples = b.getNumSamples();
-        bitsPerSample = 32;
-        usesFloatingPointData = true;
-    }
-    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int num) override
-    {
-        for (int ch = 0; ch < numDest; ++ch)
-            if (dest[ch] != nullptr)
-                for (int i = 0; i < num; ++i)
-                {
-                    const auto at = start + i;
-                    const float v = ch < (int) numChannels && at < lengthInSamples ? audio.getSample (ch, (int) at) : 0.0f;
-                    reinterpret_cast<float*> (dest[ch])[offset + i] = v;
-                }
-        return true;
-    }
-    juce::AudioBuffer<float> audio;
-};
 }
 
 TEST (StreamWriters, FullDiskNeverPassesAsSuccess)
@@ -488,6 +461,36 @@ TEST (StreamWriters, FactoryRulesReadBack)
     EXPECT_TRUE (open.write (b, 0));
 }
 
+namespace
+{
+// `src` written in blocks of `block` frames through a converter from `source` to `target` into a
+// MemoryWriter whose writes fail from number `failAt` on; the frames it got and whether all went well.
+struct Converted
+{
+    juce::AudioBuffer<float> audio;
+    int frames = 0, writes = 0;
+    bool ok = false;
+};
+
+Converted convert (const juce::AudioBuffer<float>& src, double source, double target, bool dither, int failAt = -1, int block = 1000)
+{
+    auto memory = std::make_unique<MemoryWriter>();
+    memory->failAt = failAt;
+    const auto* seen = memory.get();
+    juce::Random rng (7);
+    ResamplingWriter writer (std::move (memory), source, target, dither, rng);
+    bool ok = writer.isReady();
+    for (int done = 0; ok && done < src.getNumSamples(); done += block)
+    {
+        const int n = std::min (block, src.getNumSamples() - done);
+        const juce::AudioBuffer<float> part (const_cast<float* const*> (src.getArrayOfReadPointers()), src.getNumChannels(), done, n);
+        ok = writer.write (part, n);
+    }
+    ok = writer.finish().isEmpty() && ok;
+    return { seen->audio, seen->frames, seen->writes, ok };
+}
+}
+
 TEST (ResamplingCopy, LengthsAndSignal)
 {
     struct Case
@@ -509,17 +512,14 @@ TEST (ResamplingCopy, LengthsAndSignal)
         juce::AudioBuffer<float> src (2, c.frames);
         vyrTestSignals::fillSine (src, 0, 1000.0, c.source, 0.5f);
         vyrTestSignals::fillSine (src, 1, 1000.0, c.source, -0.5f);
-        MemoryReader reader (src, c.source);
-        MemoryWriter out;
-        juce::Random rng (7);
-        ASSERT_TRUE (copyResampled (reader, out, c.target, false, rng));
+        const auto out = convert (src, c.source, c.target, false);
+        ASSERT_TRUE (out.ok);
         ASSERT_EQ ((juce::int64) out.frames, c.expected) << c.source << " -> " << c.target;
         EXPECT_EQ (resampledLength (c.frames, c.source, c.target), c.expected);
         if (c.frames < 20000)
             continue;
 
-        // Away from the ends the sine keeps its level (within the interpolator's passband loss) and
-        // its pitch at the new rate.
+        // Away from the ends the sine keeps its level and its pitch at the new rate.
         const int a = 2000, n = out.frames - 4000;
         const double rms = vyrTestSignals::rms (out.audio.getReadPointer (0, a), n);
         EXPECT_NEAR (vyrTestSignals::toDb (rms), vyrTestSignals::toDb (0.5 / std::sqrt (2.0)), 0.15);
@@ -530,7 +530,7 @@ TEST (ResamplingCopy, LengthsAndSignal)
 }
 
 // A copy at another rate lines up with its source: a short pulse lands where its time says, not
-// half the interpolator's window later.
+// the conversion filter's delay later.
 TEST (ResamplingCopy, LinesUpWithTheSource)
 {
     const std::pair<double, double> rates[] = { { 44100.0, 48000.0 }, { 96000.0, 44100.0 }, { 44100.0, 96000.0 } };
@@ -547,10 +547,8 @@ TEST (ResamplingCopy, LinesUpWithTheSource)
             src.setSample (0, i, v);
             src.setSample (1, i, v);
         }
-        MemoryReader reader (src, source);
-        MemoryWriter out;
-        juce::Random rng (3);
-        ASSERT_TRUE (copyResampled (reader, out, target, false, rng));
+        const auto out = convert (src, source, target, false);
+        ASSERT_TRUE (out.ok);
         // Where the pulse's energy sits in the copy, in seconds.
         double sum = 0.0, weighted = 0.0;
         for (int i = 0; i < out.frames; ++i)
@@ -564,21 +562,19 @@ TEST (ResamplingCopy, LinesUpWithTheSource)
     }
 }
 
-TEST (ResamplingCopy, MonoDitherEmptyAndFailingWriter)
+TEST (ResamplingCopy, MonoDitherAndFailingWriter)
 {
     juce::AudioBuffer<float> mono (1, 3000);
     vyrTestSignals::fillSine (mono, 0, 300.0, 44100.0, 0.4f);
-    MemoryReader reader (mono, 44100.0);
-    for (double target : { 44100.0, 48000.0 })
+    for (double target : { 32000.0, 48000.0 })
     {
-        MemoryWriter out;
-        juce::Random rng (1);
-        ASSERT_TRUE (copyResampled (reader, out, target, false, rng));
+        const auto out = convert (mono, 44100.0, target, false);
+        ASSERT_TRUE (out.ok);
         for (int i = 0; i < out.frames; ++i)
             ASSERT_EQ (out.audio.getSample (0, i), out.audio.getSample (1, i));
 
-        MemoryWriter dithered;
-        ASSERT_TRUE (copyResampled (reader, dithered, target, true, rng));
+        const auto dithered = convert (mono, 44100.0, target, true);
+        ASSERT_EQ (dithered.frames, out.frames);
         double differ = 0.0, maxNoise = 0.0;
         for (int i = 0; i < out.frames; ++i)
         {
@@ -592,15 +588,8 @@ TEST (ResamplingCopy, MonoDitherEmptyAndFailingWriter)
         EXPECT_GT (maxNoise, 0.5 / 32768.0);
     }
 
-    juce::AudioBuffer<float> none (2, 0);
-    MemoryReader empty (none, 44100.0);
-    MemoryWriter out;
-    juce::Random rng;
-    EXPECT_FALSE (copyResampled (empty, out, 48000.0, false, rng));
-    EXPECT_EQ (out.writes, 0);
-
-    MemoryWriter failing;
-    failing.failAt = 1;
-    EXPECT_FALSE (copyResampled (reader, failing, 48000.0, false, rng));
+    // An encoder that fails stops the copy at its first refusal.
+    const auto failing = convert (mono, 44100.0, 48000.0, false, 1, 100);
+    EXPECT_FALSE (failing.ok);
     EXPECT_EQ (failing.writes, 1);
 }

@@ -50,6 +50,9 @@ ExportSettings resolveExportSettings (const ExportInfo& info, Format format, dou
     s.sampleRate = info.sampleRateChoice >= 1 ? kRateHz[std::min (6, info.sampleRateChoice)] : source;
     if (lossy && s.sampleRate != 44100.0 && s.sampleRate != 48000.0)
         s.sampleRate = source == 48000.0 ? 48000.0 : 44100.0;
+    // Vorbis encodes rates up to 192 kHz: a song above that is delivered at 48 kHz.
+    if (format == Format::ogg && s.sampleRate > 192000.0)
+        s.sampleRate = 48000.0;
 
     const int choice = info.bitDepthChoice;
     switch (format)

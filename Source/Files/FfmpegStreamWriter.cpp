@@ -105,7 +105,13 @@ juce::String FfmpegStreamWriter::open (const juce::File& target, Format format, 
         av_strerror (opened, reason, sizeof (reason));
         return cannotCreateText (file, reason);
     }
-    status = avformat_write_header (container, nullptr);
+    // The MP4 family's movie timescale, in which its edit list gives the playing length, is a
+    // millisecond by default: at the sample rate the length is kept to the sample.
+    AVDictionary* options = nullptr;
+    if (aac)
+        av_dict_set_int (&options, "movie_timescale", codec->sample_rate, 0);
+    status = avformat_write_header (container, &options);
+    av_dict_free (&options);
     if (status < 0)
     {
         release();

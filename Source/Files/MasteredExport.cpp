@@ -150,33 +150,26 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
     juce::TemporaryFile partial (destination, juce::TemporaryFile::useHiddenFile);
     auto named = [&] (const juce::String& text)
     { return text.replace (partial.getFile().getFileName(), destination.getFileName()); };
-    juce::File staging;
-    const juce::ScopeGuard removeStaging { [&staging]
-                                           { if (staging != juce::File()) staging.deleteFile(); } };
-
-    juce::String error;
-    std::unique_ptr<StreamWriter> writer;
-    if (! resample)
-    {
-        writer = createWriter (partial.getFile(), format, finalConfig, error);
-        if (writer == nullptr)
-            return error.isNotEmpty() ? named (error) : "Couldn't create a " + name + " writer.";
-    }
-    else
-    {
-        staging = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyr-master-bounce", ".wav", false);
-        WriterConfig stagingConfig;
-        stagingConfig.sampleRate = sourceRate;
-        stagingConfig.channels = 2;
-        stagingConfig.bitDepth = 32;
-        stagingConfig.kbps = 320;
-        writer = createWriter (staging, Format::wav, stagingConfig, error);
-        if (writer == nullptr)
-            return error.isNotEmpty() ? error : "Couldn't stage the live master for resample.";
-    }
 
     juce::Random random;
     random.setSeedRandomly();
+    juce::String error;
+    std::unique_ptr<StreamWriter> writer = createWriter (partial.getFile(), format, finalConfig, error);
+    if (writer == nullptr)
+        return error.isNotEmpty() ? named (error) : "Couldn't create a " + name + " writer.";
+    if (resample)
+    {
+        // The render runs at the song's rate; its blocks are converted on their way to the
+        // encoder, and the dither is added after the conversion, at the delivery's rate.
+        auto converting = std::make_unique<ResamplingWriter> (std::move (writer), sourceRate, settings.sampleRate, settings.dither, random);
+        if (! converting->isReady())
+        {
+            converting->finish();
+            return "Couldn't convert the master from " + juce::String (sourceRate, 0) + " Hz to " + juce::String (settings.sampleRate, 0) + " Hz.";
+        }
+        writer = std::move (converting);
+    }
+
     const bool ditherRender = settings.dither && ! resample;
     bool ok = true;
     // The song must give every frame as it was when loaded: one that changes or runs out under
@@ -229,7 +222,7 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
 
     juce::String text = named (writer->finish());
     writer.reset();
-    // Nothing is committed from a song that failed; the staged files go with this scope. (Playback
+    // Nothing is committed from a song that failed; the partial file goes with this scope. (Playback
     // resumed after the render may already have let go of a changed song.)
     if (songFailed)
     {
@@ -237,36 +230,13 @@ juce::String VyrAudioProcessor::exportMastered (const juce::File& destination, v
         return fileLoaded ? "Couldn't read " + loadedName + " to the end: the file is damaged or incomplete." : lostFileText;
     }
 
-    if (resample && ok && text.isEmpty())
-    {
-        std::unique_ptr<juce::AudioFormatReader> staged (manager.createReaderFor (staging));
-        if (staged == nullptr)
-        {
-            text = "Couldn't reopen the live master for convert.";
-            ok = false;
-        }
-        else if (auto finalWriter = createWriter (partial.getFile(), format, finalConfig, error); finalWriter == nullptr)
-        {
-            text = error.isNotEmpty() ? named (error) : "Couldn't create a " + name + " writer.";
-            ok = false;
-        }
-        else
-        {
-            ok = copyResampled (*staged, *finalWriter, settings.sampleRate, settings.dither, random);
-            text = named (finalWriter->finish());
-        }
-    }
-
     // A write refused for want of room says so; the destination is only replaced by a complete
     // file, so whatever was there is still there.
     auto diskFull = [&]
     {
-        const bool stagingFull = resample && staging != juce::File() && volumeIsFull (staging);
-        if (! stagingFull && ! volumeIsFull (partial.getFile()))
+        if (! volumeIsFull (partial.getFile()))
             return juce::String();
-        auto text = "Couldn't write " + destination.getFileName() + ": the disk "
-                    + (stagingFull ? "of the temporary folder " + staging.getParentDirectory().getFullPathName() + " " : juce::String())
-                    + "is full.";
+        auto text = "Couldn't write " + destination.getFileName() + ": the disk is full.";
         if (destination.existsAsFile())
             text << " The existing " << destination.getFileName() << " was kept.";
         return text;

@@ -1,7 +1,14 @@
 #include "Files/ResampleCopy.h"
 
+#include <soxr.h>
+
 namespace vyrAudioIo
 {
+namespace
+{
+constexpr int kOutBlock = 8192;
+}
+
 void addDither (juce::AudioBuffer<float>& buffer, int numFrames, juce::Random& random) noexcept
 {
     constexpr float step = 1.0f / 32768.0f;
@@ -25,92 +32,98 @@ juce::int64 resampledLength (juce::int64 length, double sourceRate, double targe
     return std::max ((juce::int64) 1, (juce::int64) std::llround ((double) length * targetRate / source));
 }
 
-bool copyResampled (juce::AudioFormatReader& source, StreamWriter& writer, double targetRate, bool dither, juce::Random& random)
+ResamplingWriter::ResamplingWriter (std::unique_ptr<StreamWriter> e, double source, double target, bool d, juce::Random& r)
+    : encoder (std::move (e))
+    , sourceRate (source)
+    , targetRate (target)
+    , dither (d)
+    , random (r)
+    , out (2, kOutBlock)
 {
-    const juce::int64 length = source.lengthInSamples;
-    if (length < 1)
-        return false;
-    const double sourceRate = source.sampleRate > 0.0 ? source.sampleRate : targetRate;
-    const juce::int64 outLength = resampledLength (length, sourceRate, targetRate);
-    const bool mono = source.numChannels < 2;
-    constexpr int block = 4096;
-
-    juce::AudioBuffer<float> in (2, block), out (2, block);
-
-    if (std::abs (sourceRate - targetRate) < 0.5 || ! (targetRate > 0.0))
+    if (encoder == nullptr || ! (sourceRate > 0.0) || ! (targetRate > 0.0))
+        return;
+    // High quality (20-bit precision, the library's single-precision SIMD engine): within
+    // 0.007 dB from 20 Hz to 20 kHz at 44.1 kHz, and everything above the lower rate's Nyquist at
+    // least 130 dB down; linear phase, whose delay the library takes out so the output starts at
+    // lag 0. Very high quality (double precision) takes the stopband past 150 dB at about twice
+    // the cost, more than half the time the default chain's render takes. One thread: the export
+    // runs on the message thread, beside the audio.
+    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const auto quality = soxr_quality_spec (SOXR_HQ | SOXR_LINEAR_PHASE, 0);
+    const auto runtime = soxr_runtime_spec (1);
+    soxr_error_t error = nullptr;
+    converter = soxr_create (sourceRate, targetRate, 2, &error, &io, &quality, &runtime);
+    if (error != nullptr && converter != nullptr)
     {
-        for (juce::int64 pos = 0; pos < length;)
-        {
-            const int n = (int) std::min ((juce::int64) block, length - pos);
-            in.clear();
-            source.read (&in, 0, n, pos, true, true);
-            if (mono)
-                in.copyFrom (1, 0, in, 0, 0, n);
-            if (dither)
-                addDither (in, n, random);
-            if (! writer.write (in, n))
-                return false;
-            pos += n;
-        }
+        soxr_delete (converter);
+        converter = nullptr;
+    }
+}
+
+ResamplingWriter::~ResamplingWriter()
+{
+    if (converter != nullptr)
+        soxr_delete (converter);
+}
+
+bool ResamplingWriter::deliver (int numFrames)
+{
+    if (numFrames <= 0)
         return true;
-    }
+    if (dither)
+        addDither (out, numFrames, random);
+    framesOut += numFrames;
+    return encoder->write (out, numFrames);
+}
 
-    const double ratio = sourceRate / targetRate;
-    const int readChunk = (int) std::ceil (ratio * block) + 256;
-    juce::AudioBuffer<float> staging (2, readChunk + 8);
-    std::vector<float> queue[2];
-    for (auto& q : queue)
-        q.reserve ((size_t) readChunk + 64);
-    juce::WindowedSincInterpolator interp[2];
-
-    juce::int64 readPos = 0, produced = 0;
-    auto fillQueues = [&] (size_t wanted)
+bool ResamplingWriter::write (const juce::AudioBuffer<float>& buffer, int numFrames)
+{
+    if (converter == nullptr || failed || buffer.getNumChannels() < 1 || numFrames > buffer.getNumSamples())
+        return false;
+    const float* source[2] = { buffer.getReadPointer (0), buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1)) };
+    for (int done = 0; done < numFrames;)
     {
-        while (readPos < length && queue[0].size() < wanted)
-        {
-            const int n = (int) std::min ((juce::int64) readChunk, length - readPos);
-            staging.clear();
-            source.read (&staging, 0, n, readPos, true, true);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float* s = staging.getReadPointer (mono ? 0 : ch);
-                queue[ch].insert (queue[ch].end(), s, s + n);
-            }
-            readPos += n;
-        }
-    };
-
-    // The windowed sinc answers for the sample half its window behind the newest one it was
-    // given. Giving it that half window first, one for one, makes its first output the source's
-    // first sample, so the copy lines up with its source at the new rate instead of running late.
-    {
-        constexpr int latency = (int) juce::WindowedSincInterpolator::getBaseLatency();
-        fillQueues ((size_t) latency);
-        float discard[latency];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& q = queue[ch];
-            const int used = interp[ch].process (1.0, q.data(), discard, latency, (int) q.size(), 0);
-            q.erase (q.begin(), q.begin() + std::min ((size_t) std::max (0, used), q.size()));
-        }
+        const float* in[2] = { source[0] + done, source[1] + done };
+        float* dest[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+        size_t used = 0, made = 0;
+        if (soxr_process (converter, in, (size_t) (numFrames - done), &used, dest, (size_t) kOutBlock, &made) != nullptr || (used == 0 && made == 0) || ! deliver ((int) made))
+            return ! (failed = true);
+        done += (int) used;
     }
-
-    while (produced < outLength)
-    {
-        const int w = (int) std::min ((juce::int64) block, outLength - produced);
-        fillQueues ((size_t) std::ceil (ratio * w) + 64);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& q = queue[ch];
-            const int used = interp[ch].process (ratio, q.data(), out.getWritePointer (ch), w, (int) q.size(), 0);
-            q.erase (q.begin(), q.begin() + std::min ((size_t) std::max (0, used), q.size()));
-        }
-        if (dither)
-            addDither (out, w, random);
-        if (! writer.write (out, w))
-            return false;
-        produced += w;
-    }
+    framesIn += numFrames;
     return true;
+}
+
+juce::String ResamplingWriter::finish()
+{
+    if (encoder == nullptr)
+        return {};
+    if (converter != nullptr && ! failed)
+    {
+        // The filter's last half window, then silence up to the length the rates give (the
+        // library ends within a frame of it).
+        const juce::int64 wanted = resampledLength (framesIn, sourceRate, targetRate);
+        while (! failed && framesOut < wanted)
+        {
+            float* dest[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+            size_t made = 0;
+            if (soxr_process (converter, nullptr, 0, nullptr, dest, (size_t) kOutBlock, &made) != nullptr)
+                failed = true;
+            else if (made == 0)
+                break;
+            else
+                failed = ! deliver ((int) std::min ((juce::int64) made, wanted - framesOut));
+        }
+        while (! failed && framesOut < wanted)
+        {
+            const int n = (int) std::min ((juce::int64) kOutBlock, wanted - framesOut);
+            out.clear();
+            failed = ! deliver (n);
+        }
+    }
+    auto text = encoder->finish();
+    if (text.isEmpty() && (failed || converter == nullptr))
+        text = "Couldn't convert the master to " + juce::String (targetRate / 1000.0, 1) + " kHz.";
+    return text;
 }
 }

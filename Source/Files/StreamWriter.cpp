@@ -58,6 +58,28 @@ JuceStreamWriter::JuceStreamWriter (std::unique_ptr<juce::AudioFormatWriter> w, 
     , fileName (name)
     , needsOutput (needs)
 {
+    if (writer != nullptr && ! writer->isFloatingPoint() && writer->getBitsPerSample() <= 24)
+        roundToBits = writer->getBitsPerSample();
+}
+
+namespace
+{
+constexpr int kRoundBlock = 4096;
+
+// Rounds to the nearest step of a `bits`-bit integer, clipped to its range, and left-justifies
+// the result in 32 bits as the framework's integer writers take it. NaN becomes 0.
+void roundToSteps (int* dest, const float* src, int numFrames, int bits) noexcept
+{
+    const double scale = (double) (1 << (bits - 1));
+    const double top = scale - 1.0, bottom = -scale;
+    const int shift = 32 - bits;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const double v = (double) src[i] * scale;
+        const double clipped = v > top ? top : (v >= bottom ? v : (v < bottom ? bottom : 0.0));
+        dest[i] = (int) ((juce::uint32) (int) std::lrint (clipped) << shift);
+    }
+}
 }
 
 bool JuceStreamWriter::write (const juce::AudioBuffer<float>& buffer, int numFrames)
@@ -70,7 +92,22 @@ bool JuceStreamWriter::write (const juce::AudioBuffer<float>& buffer, int numFra
         return false;
     // A mono buffer feeds both channels of a stereo file.
     const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1)) };
-    return writer->writeFromFloatArrays (channels, (int) std::min (2u, (unsigned int) writer->getNumChannels()), numFrames) && ! outcome->failed;
+    const int numChannels = (int) std::min (2u, (unsigned int) writer->getNumChannels());
+    if (roundToBits == 0)
+        return writer->writeFromFloatArrays (channels, numChannels, numFrames) && ! outcome->failed;
+
+    rounded.resize ((size_t) (2 * kRoundBlock));
+    for (int done = 0; done < numFrames;)
+    {
+        const int n = std::min (kRoundBlock, numFrames - done);
+        const int* ints[3] = { rounded.data(), rounded.data() + kRoundBlock, nullptr };
+        for (int ch = 0; ch < numChannels; ++ch)
+            roundToSteps (rounded.data() + ch * kRoundBlock, channels[ch] + done, n, roundToBits);
+        if (! writer->write (ints, n) || outcome->failed)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 juce::String JuceStreamWriter::finish()

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
+#include <vector>
 #include "Files/AudioIo.h"
 
 namespace vyrAudioIo
@@ -43,7 +44,9 @@ private:
     std::shared_ptr<Outcome> outcome;
 };
 
-// The framework's WAV, AIFF, FLAC, Ogg Vorbis and LAME writers.
+// The framework's WAV, AIFF, FLAC, Ogg Vorbis and LAME writers. Samples bound for an integer
+// format of up to 24 bits are rounded to the nearest step of that depth here (the framework's own
+// float conversion truncates), so a dither added before is TPDF around the exact value.
 class JuceStreamWriter final : public StreamWriter
 {
 public:
@@ -61,6 +64,8 @@ private:
     std::shared_ptr<CheckedOutputStream::Outcome> outcome;
     juce::String fileName;
     bool needsOutput = false;
+    int roundToBits = 0; // the integer depth rounded to, 0 when the framework takes the floats
+    std::vector<int> rounded;
 };
 
 // The encoder for a format on `file` (any file there is deleted first); null with the reason in
