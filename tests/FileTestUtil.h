@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include "Files/ContentFormat.h"
 
 namespace vyrTestFiles
 {
@@ -95,10 +96,12 @@ struct Decoded
     bool floatingPoint = false;
 };
 
+// The whole file as the program's own readers give it (an MP3 or M4A without its encoder's delay
+// and padding).
 inline Decoded readAll (const juce::File& file)
 {
     juce::AudioFormatManager m;
-    m.registerBasicFormats();
+    vyrAudioIo::registerSongFormats (m);
     Decoded d;
     std::unique_ptr<juce::AudioFormatReader> r (m.createReaderFor (file));
     if (r == nullptr)
