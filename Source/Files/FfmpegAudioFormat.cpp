@@ -468,32 +468,15 @@ void silenceFfmpegLibraries()
     std::call_once (gQuietLibraries, [] { av_log_set_level (AV_LOG_QUIET); });
 }
 
-VyrFfmpegAudioFormat::VyrFfmpegAudioFormat() : juce::AudioFormat ("M4A/MP4 file", juce::StringArray { ".m4a", ".mp4" })
+VyrFfmpegAudioFormat::VyrFfmpegAudioFormat() : VyrSongReaderFormat ("M4A/MP4 file", juce::StringArray { ".m4a", ".mp4" }, kDamaged)
 {
     silenceFfmpegLibraries();
 }
 
-juce::AudioFormatReader* VyrFfmpegAudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails)
+std::unique_ptr<juce::AudioFormatReader> VyrFfmpegAudioFormat::openReader (juce::InputStream* source, juce::String& problem)
 {
-    juce::String problem;
-    return createReaderFor (source, deleteStreamIfOpeningFails, problem);
-}
-
-juce::AudioFormatReader* VyrFfmpegAudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails,
-                                                                juce::String& problem)
-{
-    problem.clear();
-    if (source == nullptr)
-    {
-        problem = kDamaged;
-        return nullptr;
-    }
     auto reader = std::make_unique<FfmpegReader> (source);
     problem = reader->open();
-    if (problem.isEmpty())
-        return reader.release();
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr; // the caller keeps its stream
-    return nullptr;
+    return reader;
 }
 }

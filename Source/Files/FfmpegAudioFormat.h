@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "Files/SongReaderFormat.h"
 
 namespace vyrAudioIo
 {
@@ -16,26 +16,12 @@ void silenceFfmpegLibraries();
 // sample and its padding after the last are left out (the edit list, or iTunes' gapless note), so
 // an M4A lines up with the audio it was made from. It seeks to any sample exactly. It is used on
 // the read-ahead thread and prints nothing.
-class VyrFfmpegAudioFormat final : public juce::AudioFormat
+class VyrFfmpegAudioFormat final : public VyrSongReaderFormat
 {
 public:
     VyrFfmpegAudioFormat();
 
-    juce::Array<int> getPossibleSampleRates() override { return {}; }
-    juce::Array<int> getPossibleBitDepths() override { return {}; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-    bool isCompressed() override { return true; }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override;
-
-    // As above; when no reader is made, `problem` says why, to follow "Couldn't read <name>: ".
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails, juce::String& problem);
-
-    using juce::AudioFormat::createWriterFor;
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
-    {
-        return nullptr;
-    }
+protected:
+    std::unique_ptr<juce::AudioFormatReader> openReader (juce::InputStream* source, juce::String& problem) override;
 };
 }

@@ -328,31 +328,15 @@ void MpegReader::release()
 }
 
 VyrMpegAudioFormat::VyrMpegAudioFormat()
-    : juce::AudioFormat ("MP3 file", juce::StringArray { ".mp3" })
+    : VyrSongReaderFormat ("MP3 file", juce::StringArray { ".mp3" }, kDamaged)
 {
     silenceFfmpegLibraries();
 }
 
-juce::AudioFormatReader* VyrMpegAudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails)
+std::unique_ptr<juce::AudioFormatReader> VyrMpegAudioFormat::openReader (juce::InputStream* source, juce::String& problem)
 {
-    juce::String problem;
-    return createReaderFor (source, deleteStreamIfOpeningFails, problem);
-}
-
-juce::AudioFormatReader* VyrMpegAudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails, juce::String& problem)
-{
-    problem.clear();
-    if (source == nullptr)
-    {
-        problem = kDamaged;
-        return nullptr;
-    }
     auto reader = std::make_unique<MpegReader> (source);
     problem = reader->open();
-    if (problem.isEmpty())
-        return reader.release();
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr; // the caller keeps its stream
-    return nullptr;
+    return reader;
 }
 }

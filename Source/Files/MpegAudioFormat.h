@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "Files/SongReaderFormat.h"
 
 namespace vyrAudioIo
 {
@@ -19,26 +19,12 @@ namespace vyrAudioIo
 // audio it was made from; a song without the tag plays every decoded sample. It seeks to any
 // sample exactly: a jump decodes a few frames before the target, as the bit reservoir and the
 // filter banks need them, and gives the samples a read from the start gives.
-class VyrMpegAudioFormat final : public juce::AudioFormat
+class VyrMpegAudioFormat final : public VyrSongReaderFormat
 {
 public:
     VyrMpegAudioFormat();
 
-    juce::Array<int> getPossibleSampleRates() override { return {}; }
-    juce::Array<int> getPossibleBitDepths() override { return {}; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-    bool isCompressed() override { return true; }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails) override;
-
-    // As above; when no reader is made, `problem` says why, to follow "Couldn't read <name>: ".
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails, juce::String& problem);
-
-    using juce::AudioFormat::createWriterFor;
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
-    {
-        return nullptr;
-    }
+protected:
+    std::unique_ptr<juce::AudioFormatReader> openReader (juce::InputStream* source, juce::String& problem) override;
 };
 }
