@@ -1369,6 +1369,17 @@ TEST (FileContent, Mp3SongsAreReadWholeAsFfmpegDecodesThem)
         for (const auto& [start, count] : { std::pair { length / 2 + 7, 3000 }, { 0, 5000 }, { 1105, 3 }, { length - 700, 1400 }, { length / 3, 1 } })
             EXPECT_EQ (seekError (reader, read, start, count), 0.0f) << c.what << ": a read of " << count << " at " << start;
     }
+
+    // A song of another rate joined after the first is refused, not dropped.
+    const auto good = tmp["good.wav"];
+    vyrTestFiles::writeWav (good, kRate, 2, 4410, songSample);
+    p->loadAudioFile (good);
+    auto joined = bytesOf (tmp["cbr.mp3"]);
+    joined.append (bytesOf (tmp["mpeg2.mp3"]).getData(), bytesOf (tmp["mpeg2.mp3"]).getSize());
+    ASSERT_TRUE (tmp["joined.mp3"].replaceWithData (joined.getData(), joined.getSize()));
+    p->loadAudioFile (tmp["joined.mp3"]);
+    EXPECT_EQ (p->loadError, "Couldn't read joined.mp3: it joins MP3 songs of different sample rates or layers, which this program does not read.");
+    EXPECT_EQ (p->loadedFile, good) << "the song before stays";
 }
 
 // This program's own MP3 export loads back as the master it holds: its length, lined up with it.
@@ -1446,20 +1457,37 @@ TEST (FileContent, FrontChannelsComeFirstAndChainedOggLinksThatDifferAreRefused)
     ASSERT_TRUE (writeOgg (tmp["stereo-2.ogg"], kRate, 2, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
     ASSERT_TRUE (writeOgg (tmp["mono.ogg"], kRate, 1, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
     ASSERT_TRUE (writeOgg (tmp["half-rate.ogg"], kRate / 2, 2, 11025, [] (int ch, int i) { return channelTone (ch, i, kRate / 2); }));
-    const auto chain = [&] (const char* first, const char* second)
+    // `gap` bytes that are no page between the links (damage, or a stream cut between songs).
+    const auto chain = [&] (const char* first, const char* second, int gap = 0)
     {
         auto m = bytesOf (tmp[first]);
+        m.setSize (m.getSize() + (size_t) gap, true);
         m.append (bytesOf (tmp[second]).getData(), bytesOf (tmp[second]).getSize());
         const auto file = tmp["chained.ogg"];
         file.replaceWithData (m.getData(), m.getSize());
         return file;
     };
-    for (const auto& [first, second] : { std::pair { "stereo.ogg", "mono.ogg" }, { "mono.ogg", "stereo.ogg" }, { "stereo.ogg", "half-rate.ogg" } })
+    const juce::String differ = "it joins Ogg Vorbis songs of different sample rates or channel counts, which this program does not read.";
+    const juce::String oneNumber = "it joins Ogg Vorbis songs under one stream number, which this program does not read.";
+    const struct
+    {
+        const char *first, *second;
+        int gap;
+        juce::String reason;
+    } refused[] = {
+        { "stereo.ogg", "mono.ogg", 0, differ },
+        { "mono.ogg", "stereo.ogg", 0, differ },
+        { "stereo.ogg", "half-rate.ogg", 0, differ },
+        { "stereo.ogg", "mono.ogg", 100, differ },
+        { "stereo.ogg", "half-rate.ogg", 100, differ },
+        // The framework's reader would play the first link only.
+        { "stereo.ogg", "stereo.ogg", 0, oneNumber },
+    };
+    for (const auto& c : refused)
     {
         p->loadAudioFile (good);
-        p->loadAudioFile (chain (first, second));
-        EXPECT_EQ (p->loadError, "Couldn't read chained.ogg: it joins Ogg Vorbis songs of different sample rates or channel counts, which this program does not read.")
-            << first << " then " << second;
+        p->loadAudioFile (chain (c.first, c.second, c.gap));
+        EXPECT_EQ (p->loadError, "Couldn't read chained.ogg: " + c.reason) << c.first << " then " << c.second << " after " << c.gap << " bytes";
         EXPECT_EQ (p->loadedFile, good) << "the song before stays";
     }
     p->loadAudioFile (chain ("stereo.ogg", "stereo-2.ogg"));

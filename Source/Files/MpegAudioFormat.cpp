@@ -16,6 +16,7 @@ namespace
 {
 const char* const kDamaged = "it holds MP3 data that is damaged or in an encoding this program does not read.";
 const char* const kCutShort = "the file is damaged or incomplete.";
+const char* const kJoinedStreams = "it joins MP3 songs of different sample rates or layers, which this program does not read.";
 
 // The first frame is looked for this far past the tags, as decoders look for it.
 constexpr int kFirstFrameSearch = 65536;
@@ -137,8 +138,11 @@ juce::String MpegReader::walkFrames()
     bool stereo = ! first.mono;
     while (pos + 4 <= fileSize)
     {
+        const auto* bytes = window.at (pos, 4);
+        if (bytes == nullptr)
+            break; // the file shrank under the walk
         mpeg::FrameHeader h;
-        if (mpeg::parseFrameHeader (window.at (pos, 4), h) && h.sameStream (first))
+        if (mpeg::parseFrameHeader (bytes, h) && h.sameStream (first))
         {
             // A frame cut short by the end of the file is decoded as far as it goes, as decoders do.
             offsets.push_back (pos);
@@ -155,8 +159,10 @@ juce::String MpegReader::walkFrames()
         if (next + 4 > fileSize)
             break;
         mpeg::FrameHeader h2;
-        if (! mpeg::parseFrameHeader (window.at (next, 4), h2) || ! h2.sameStream (first))
+        if (! mpeg::parseFrameHeader (window.at (next, 4), h2))
             break;
+        if (! h2.sameStream (first))
+            return kJoinedStreams; // a song of another rate or layer joined after this one
         pos = next;
     }
 
@@ -197,7 +203,11 @@ juce::String MpegReader::open()
 
     const auto codecId = first.layer == 1 ? AV_CODEC_ID_MP1 : first.layer == 2 ? AV_CODEC_ID_MP2
                                                                                : AV_CODEC_ID_MP3;
-    decoder = avcodec_find_decoder (codecId);
+    // The floating-point decoders: the fixed-point ones carry a rounding state from frame to frame,
+    // so a read after a jump would differ from a read from the start in the last bit.
+    decoder = avcodec_find_decoder_by_name (first.layer == 1 ? "mp1float" : first.layer == 2 ? "mp2float" : "mp3float");
+    if (decoder == nullptr)
+        decoder = avcodec_find_decoder (codecId);
     packet = av_packet_alloc();
     frame = av_frame_alloc();
     if (decoder == nullptr || packet == nullptr || frame == nullptr || ! startDecoder())

@@ -12,7 +12,9 @@ namespace vyrAudioIo
 // (reading only their headers), so a song written without a Xing or Info header (a VBR encoder
 // writing into a pipe) is whole, a song cut short is the frames it still holds, and frames that go
 // on past the header's count (files joined after it, a count that was an estimate) are played.
-// A song whose header counts more frames than the file holds is refused as cut short.
+// A song whose header counts more frames and bytes than the file holds is refused as cut short,
+// and one that goes on in frames of another rate or layer (songs of two kinds joined) is refused
+// as such.
 //
 // Like every gapless player, the reader leaves out what a LAME tag names as the encoder's delay
 // (and the decoder's own) before the song and its padding after it, so an MP3 lines up with the

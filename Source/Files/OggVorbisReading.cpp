@@ -1,5 +1,6 @@
 #include "Files/OggVorbisReading.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -72,37 +73,39 @@ struct VorbisLink
 {
     int channels = 0;
     juce::uint32 rate = 0;
+    juce::uint32 serial = 0;
 };
 
 // The identification header of each Vorbis stream that begins in the file, in order: the first
-// packet of each page that begins a logical stream. Reads every page header once, not the audio.
+// packet of each page that begins a logical stream. Every capture pattern in the file is looked at,
+// not only those the pages' lengths lead to: a damaged page's length is no guide to where the next
+// page is, and the framework's reader, which checks each page, finds the pages after it.
 juce::Array<VorbisLink> vorbisLinks (const juce::File& file)
 {
     juce::Array<VorbisLink> links;
-    juce::FileInputStream raw (file);
-    if (! raw.openedOk())
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return links;
-    juce::BufferedInputStream in (raw, 1 << 16);
     const auto fileSize = in.getTotalLength();
-    for (juce::int64 pos = 0; pos + 27 <= fileSize;)
+    // A page header (27 bytes, up to 255 lacing values) and the 16 bytes of an identification
+    // header fit in the overlap of one block with the next.
+    constexpr int kBlock = 1 << 16, kOverlap = 27 + 255 + 16;
+    juce::HeapBlock<juce::uint8> block ((size_t) (kBlock + kOverlap));
+    for (juce::int64 at = 0; at < fileSize; at += kBlock)
     {
-        juce::uint8 header[27 + 255];
-        if (! in.setPosition (pos) || in.read (header, 27) != 27 || std::memcmp (header, "OggS", 4) != 0)
+        if (! in.setPosition (at))
             break;
-        const int segments = header[26];
-        if (in.read (header + 27, segments) != segments)
-            break;
-        juce::int64 body = 0;
-        for (int i = 0; i < segments; ++i)
-            body += header[27 + i];
-        const bool beginsStream = (header[5] & 0x02) != 0;
-        if (beginsStream)
+        const int got = in.read (block.get(), kBlock + kOverlap);
+        for (int i = 0; i < std::min (got, kBlock) && i + 27 <= got; ++i)
         {
-            juce::uint8 id[16] {};
-            if (body >= 16 && in.read (id, 16) == 16 && std::memcmp (id, "\x01vorbis", 7) == 0)
-                links.add ({ id[11], juce::ByteOrder::littleEndianInt (id + 12) });
+            const auto* page = block.get() + i;
+            if (page[0] != 'O' || std::memcmp (page, "OggS", 4) != 0 || page[4] != 0 || (page[5] & 0x02) == 0)
+                continue;
+            const int segments = page[26];
+            const auto* id = page + 27 + segments;
+            if (i + 27 + segments + 16 <= got && std::memcmp (id, "\x01vorbis", 7) == 0)
+                links.add ({ id[11], juce::ByteOrder::littleEndianInt (id + 12), juce::ByteOrder::littleEndianInt (page + 14) });
         }
-        pos += 27 + segments + body;
     }
     return links;
 }
@@ -117,6 +120,15 @@ std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat&
             problem = "it joins Ogg Vorbis songs of different sample rates or channel counts, which this program does not read.";
             return nullptr;
         }
+    // The framework's reader stops at a link whose stream number an earlier link had (the same file
+    // joined twice, two files written bit-exact): the rest of the song would be lost.
+    for (int i = 1; i < links.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (links[i].serial == links[j].serial)
+            {
+                problem = "it joins Ogg Vorbis songs under one stream number, which this program does not read.";
+                return nullptr;
+            }
 
     auto in = std::make_unique<juce::FileInputStream> (file);
     if (! in->openedOk())
