@@ -1432,9 +1432,12 @@ TEST (FileContent, FrontChannelsComeFirstAndChainedOggLinksThatDifferAreRefused)
     auto p = withSongLoaded (good);
     ASSERT_TRUE (p->fileLoaded);
 
-    // Vorbis keeps the centre between the front pair: L C R BL BR LFE. Each channel has a level of
-    // its own (the front right 0.15, the centre 0.10).
-    ASSERT_TRUE (writeOgg (tmp["surround.ogg"], kRate, 6, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); }));
+    // Vorbis keeps the centre between the front pair: L C R BL BR LFE. Each channel of the 5.1
+    // song (FL FR FC LFE BL BR, as WAV holds them) has a level of its own: the front right 0.10,
+    // the centre 0.15. (The FFmpeg program encodes it: the framework's encoder leaks its setup at
+    // six channels.)
+    vyrTestFiles::writeWav (tmp["six.wav"], kRate, 6, 22050, [] (int ch, int i) { return channelTone (ch, i, kRate); });
+    ASSERT_TRUE (encodeM4a (tmp["six.wav"], tmp["surround.ogg"], "libvorbis", { "-f", "ogg" }));
     // FFmpeg's 2.1 AAC (front left, front right, LFE), whose layout only the stream describes. (Its
     // encoder mixes a low-frequency channel into the front pair, so that is left silent here.)
     vyrTestFiles::writeWav (tmp["three.wav"], kRate, 3, 22050, [] (int ch, int i) { return ch == 2 ? 0.0f : channelTone (ch, i, kRate); });
@@ -1449,7 +1452,7 @@ TEST (FileContent, FrontChannelsComeFirstAndChainedOggLinksThatDifferAreRefused)
             EXPECT_NEAR (rmsOf (audio, ch), rmsOf (reference, ch), 0.02f * rmsOf (reference, ch)) << name << ": channel " << ch + 1;
         EXPECT_EQ (p->loadedChannelsNote(), "Uses " + vyrAudioIo::channelUseText (audio.getNumChannels()) + ".") << name;
     }
-    EXPECT_NEAR (rmsOf (ffmpegDecode (tmp["surround.ogg"], tmp), 1), 0.15f / std::sqrt (2.0f), 0.004f) << "the front right, not the centre";
+    EXPECT_NEAR (rmsOf (ffmpegDecode (tmp["surround.ogg"], tmp), 1), 0.10f / std::sqrt (2.0f), 0.004f) << "the front right, not the centre";
 
     // Links joined end to end, as stream recordings and `cat` leave them.
     const auto stereo = tmp["stereo.ogg"];
