@@ -10,6 +10,7 @@
 #include "ProcessorFixture.h"
 #include "Files/ContentFormat.h"
 #include "Files/CheckedFlacReader.h"
+#include "Files/MpegFrames.h"
 #include "Ui/Foundation/VyrExportFlow.h"
 
 using vyrAudioIo::Content;
@@ -1248,17 +1249,11 @@ juce::MemoryBlock withoutFirstFrame (const juce::MemoryBlock& mp3)
 {
     const auto* bytes = static_cast<const juce::uint8*> (mp3.getData());
     size_t at = 0;
-    while (at + 4 < mp3.getSize() && ! (bytes[at] == 0xff && (bytes[at + 1] & 0xe0) == 0xe0))
+    vyrAudioIo::mpeg::FrameHeader first;
+    while (at + 4 < mp3.getSize() && ! vyrAudioIo::mpeg::parseFrameHeader (bytes + at, first))
         ++at;
-    const int version = (bytes[at + 1] >> 3) & 3, bitrateIndex = bytes[at + 2] >> 4, rateIndex = (bytes[at + 2] >> 2) & 3;
-    static const int kbps1[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
-    static const int kbps2[] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
-    static const int rates[] = { 44100, 48000, 32000 };
-    const bool mpeg1 = version == 3;
-    const int rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    const int frameBytes = (mpeg1 ? 144 : 72) * (mpeg1 ? kbps1 : kbps2)[bitrateIndex] * 1000 / rate + ((bytes[at + 2] >> 1) & 1);
     juce::MemoryBlock rest (bytes, at);
-    rest.append (bytes + at + frameBytes, mp3.getSize() - at - (size_t) frameBytes);
+    rest.append (bytes + at + first.bytes, mp3.getSize() - at - (size_t) first.bytes);
     return rest;
 }
 

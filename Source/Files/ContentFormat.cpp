@@ -14,12 +14,6 @@ namespace vyrAudioIo
 {
 namespace
 {
-// MPEG audio decoders find their first frame within this many bytes of the start (past the tags),
-// so that is where a run of frames is looked for.
-constexpr int kFrameSearchBytes = 32768;
-// Four frames of the largest kind fit in well under this, after the search window.
-constexpr int kFrameRunBytes = 16384;
-
 bool startsWith (const juce::uint8* data, size_t size, size_t at, const char* tag) noexcept
 {
     const size_t n = std::strlen (tag);
@@ -59,10 +53,11 @@ Content sniffContent (juce::InputStream& stream)
 
     if (! stream.setPosition (audioStart))
         return Content::unknown;
-    juce::HeapBlock<juce::uint8> window ((size_t) (kFrameSearchBytes + kFrameRunBytes), true);
-    const int size = juce::jmax (0, stream.read (window.get(), kFrameSearchBytes + kFrameRunBytes));
+    using mpeg::kFirstFrameSearchBytes, mpeg::kFrameRunBytes;
+    juce::HeapBlock<juce::uint8> window ((size_t) (kFirstFrameSearchBytes + kFrameRunBytes), true);
+    const int size = juce::jmax (0, stream.read (window.get(), kFirstFrameSearchBytes + kFrameRunBytes));
     const bool holdsTheEnd = stream.isExhausted();
-    for (int at = 0; at < juce::jmin (size, kFrameSearchBytes); ++at)
+    for (int at = 0; at < juce::jmin (size, kFirstFrameSearchBytes); ++at)
         if (window[at] == 0xff && mpeg::frameRunAt (window.get(), (size_t) size, (size_t) at, holdsTheEnd))
             return Content::mp3;
     return Content::unknown;
@@ -327,10 +322,9 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
         problem = "the file cannot be opened for reading.";
         return nullptr;
     }
-    if (auto* mp4 = dynamic_cast<VyrFfmpegAudioFormat*> (&format))
-        return std::unique_ptr<juce::AudioFormatReader> (mp4->createReaderFor (in.release(), true, problem));
-    if (auto* mp3 = dynamic_cast<VyrMpegAudioFormat*> (&format))
-        return std::unique_ptr<juce::AudioFormatReader> (mp3->createReaderFor (in.release(), true, problem));
+    // MP3 and M4A/MP4 are read by readers of this program's own, which say why they refuse a file.
+    if (auto* own = dynamic_cast<VyrSongReaderFormat*> (&format))
+        return std::unique_ptr<juce::AudioFormatReader> (own->createReaderFor (in.release(), true, problem));
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (content == Content::flac)
     {
@@ -343,7 +337,7 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormat& format, 
             problem = "the file is damaged or incomplete.";
     }
     else if (content == Content::ogg)
-        reader = openOggVorbisReader (format, file, problem);
+        reader = openOggVorbisReader (format, std::move (in), problem);
     else
         reader.reset (format.createReaderFor (in.release(), true));
     if (reader == nullptr)

@@ -18,10 +18,6 @@ const char* const kDamaged = "it holds MP3 data that is damaged or in an encodin
 const char* const kCutShort = "the file is damaged or incomplete.";
 const char* const kJoinedStreams = "it joins MP3 songs of different sample rates or layers, which this program does not read.";
 
-// The first frame is looked for this far past the tags, as decoders look for it.
-constexpr int kFirstFrameSearch = 65536;
-// Enough bytes for a run of four frames of any kind.
-constexpr int kRunBytes = 16384;
 // A jump decodes from this many frames before its target: the bit reservoir reaches back over
 // up to 511 bytes (five frames at the lowest rates) and each frame overlaps the one before, so the
 // target frame then decodes exactly as in a read from the start.
@@ -114,13 +110,13 @@ juce::String MpegReader::walkFrames()
 
     auto runAt = [&] (juce::int64 pos)
     {
-        const int n = (int) std::min ((juce::int64) kRunBytes, fileSize - pos);
+        const int n = (int) std::min ((juce::int64) mpeg::kFrameRunBytes, fileSize - pos);
         const auto* p = n >= 4 ? window.at (pos, n) : nullptr;
         return p != nullptr && p[0] == 0xff && mpeg::frameRunAt (p, (size_t) n, 0, pos + n == fileSize);
     };
 
     juce::int64 pos = -1;
-    for (juce::int64 at = audioStart; at < std::min (fileSize, audioStart + kFirstFrameSearch); ++at)
+    for (juce::int64 at = audioStart; at < std::min (fileSize, audioStart + mpeg::kFirstFrameSearchBytes); ++at)
         if (runAt (at))
         {
             pos = at;
@@ -130,8 +126,8 @@ juce::String MpegReader::walkFrames()
         return kDamaged;
     const auto firstAt = pos;
 
-    const auto header = mpeg::readStreamHeader (window.at (pos, std::min (first.bytes, (int) (fileSize - pos))), (int) std::min ((juce::int64) first.bytes, fileSize - pos),
-                                                first, fileSize - pos);
+    const auto firstBytes = (int) std::min ((juce::int64) first.bytes, fileSize - pos);
+    const auto header = mpeg::readStreamHeader (window.at (pos, firstBytes), firstBytes, first, fileSize - pos);
     if (header.present)
         pos += first.bytes;
 

@@ -8,6 +8,12 @@
 // MP3 by the same rules that then read it.
 namespace vyrAudioIo::mpeg
 {
+// Decoders find the first frame within this many bytes past the tags, so that is where a run of
+// frames is looked for.
+constexpr int kFirstFrameSearchBytes = 32768;
+// A run of four frames of any kind fits in this many bytes.
+constexpr int kFrameRunBytes = 16384;
+
 // One frame header, with what must stay the same from frame to frame.
 struct FrameHeader
 {

@@ -16,10 +16,9 @@ std::array<int, kMostOrderedChannels> vorbisOrder (int channels) noexcept
 {
     switch (channels)
     {
-        case 3:
-            return { 0, 2, 1, 3, 4, 5, 6, 7 }; // L C R
-        case 5:
-            return { 0, 2, 1, 3, 4, 5, 6, 7 }; // L C R BL BR
+        case 3: // L C R
+        case 5: // L C R BL BR
+            return { 0, 2, 1, 3, 4, 5, 6, 7 };
         case 6:
             return { 0, 2, 1, 5, 3, 4, 6, 7 }; // L C R BL BR LFE
         case 7:
@@ -80,12 +79,9 @@ struct VorbisLink
 // packet of each page that begins a logical stream. Every capture pattern in the file is looked at,
 // not only those the pages' lengths lead to: a damaged page's length is no guide to where the next
 // page is, and the framework's reader, which checks each page, finds the pages after it.
-juce::Array<VorbisLink> vorbisLinks (const juce::File& file)
+juce::Array<VorbisLink> vorbisLinks (juce::InputStream& in)
 {
     juce::Array<VorbisLink> links;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return links;
     const auto fileSize = in.getTotalLength();
     // A page header (27 bytes, up to 255 lacing values) and the 16 bytes of an identification
     // header fit in the overlap of one block with the next.
@@ -111,9 +107,9 @@ juce::Array<VorbisLink> vorbisLinks (const juce::File& file)
 }
 }
 
-std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat& format, const juce::File& file, juce::String& problem)
+std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> in, juce::String& problem)
 {
-    const auto links = vorbisLinks (file);
+    const auto links = vorbisLinks (*in);
     for (const auto& link : links)
         if (link.channels != links.getFirst().channels || link.rate != links.getFirst().rate)
         {
@@ -130,18 +126,13 @@ std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat&
                 return nullptr;
             }
 
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (! in->openedOk())
-    {
-        problem = "the file cannot be opened for reading.";
+    if (! in->setPosition (0))
         return nullptr;
-    }
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (in.release(), true));
-    if (reader == nullptr)
-        return nullptr;
-    const int channels = (int) reader->numChannels;
-    if (channels < 3 || channels == 4 || channels > kMostOrderedChannels)
+    const int channels = reader != nullptr ? (int) reader->numChannels : 0;
+    const auto order = vorbisOrder (channels);
+    if (channels > kMostOrderedChannels || order == vorbisOrder (0))
         return reader;
-    return std::make_unique<ReorderedReader> (std::move (reader), vorbisOrder (channels));
+    return std::make_unique<ReorderedReader> (std::move (reader), order);
 }
 }

@@ -5,7 +5,7 @@
 
 namespace vyrAudioIo
 {
-// Opens an Ogg Vorbis song through the framework's reader (`format`), with two mends:
+// Opens the Ogg Vorbis song `in` holds through the framework's reader (`format`), with two mends:
 // - A chained Ogg (songs joined end to end, a stream recording) whose links differ in sample rate
 //   or channel count is refused with the reason: the framework's reader takes the first link's
 //   rate and channels for the whole stream, which plays a later link at the wrong speed, copies a
@@ -17,5 +17,5 @@ namespace vyrAudioIo
 //   centre, LFE, back and side pairs), so channels 1 and 2 are the front pair.
 // Null when the file cannot be read; `problem` then says why, to follow "Couldn't read <name>: ",
 // unless it is the framework's reader that refuses the file (`problem` is then left empty).
-std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat& format, const juce::File& file, juce::String& problem);
+std::unique_ptr<juce::AudioFormatReader> openOggVorbisReader (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> in, juce::String& problem);
 }
