@@ -135,6 +135,8 @@ VyrAudioProcessor::~VyrAudioProcessor()
 
     removeListener (this);
     transport.setSource (nullptr);
+    readAhead.reset();
+    playbackSource.reset();
     readerSource.reset();
     fileThread.stopThread (2000);
     for (const auto& id : listenedIds)
@@ -187,7 +189,15 @@ void VyrAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     loudness.reset (meters);
     loudnessResetPending = false;
 
-    transport.prepareToPlay (prepared, sampleRate > 0.0 ? sampleRate : 44100.0);
+    // The transport counts in the device's frames: at a new device rate the song goes on from the
+    // same time, not the same frame count.
+    const double deviceRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const bool newRate = fileLoaded && transportRate > 0.0 && deviceRate != transportRate;
+    const double seconds = newRate ? transport.getCurrentPosition() : 0.0;
+    transport.prepareToPlay (prepared, deviceRate);
+    if (newRate)
+        transport.setPosition (seconds);
+    transportRate = deviceRate;
 
     const int channels = std::max (2, getTotalNumOutputChannels());
     if (fileBuffer.getNumChannels() != channels || fileBuffer.getNumSamples() != prepared)

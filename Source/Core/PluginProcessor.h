@@ -15,6 +15,7 @@
 #include "Model/Parameters.h"
 #include "Live/SectionAutomation.h"
 #include "Files/AudioIo.h"
+#include "Files/PlaybackConverter.h"
 #include "Core/SnapshotBox.h"
 #include "Core/StampedRequest.h"
 #include "Live/LiveSectionAnalyzer.h"
@@ -361,6 +362,10 @@ public:
     // files, so plug-in instances never start it).
     juce::TimeSliceThread& fileReadThread();
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    // The loaded song at the device's rate (converted when the song's differs), read ahead into
+    // `readAhead` on "VYR File", which the transport plays: it counts in the device's frames.
+    std::unique_ptr<vyrAudioIo::PlaybackConverter> playbackSource;
+    std::unique_ptr<juce::BufferingAudioSource> readAhead;
     juce::AudioTransportSource transport;
     juce::AudioBuffer<float> fileBuffer;
     juce::AudioBuffer<float> dryBuffer;
@@ -371,6 +376,7 @@ public:
     float bypassFade = 0.0f;
     double hostSampleRate = 44100.0;
     int preparedBlockSize = 0;   // the block size of the last prepareToPlay, 0 before the first
+    double transportRate = 0.0;  // the device rate the transport was last prepared for, 0 before
     std::int32_t sectionGlideBoundary = -1, sectionCurrent = -1;
     std::int32_t sectionBlendFrom = 0, sectionBlendTo = 0;
     float sectionBlendAmount = 0.0f;

@@ -224,13 +224,13 @@ void VyrAudioProcessor::playLoadedFile (juce::AudioBuffer<float>& buffer, int n)
         juce::AudioSourceChannelInfo info (&fileBuffer, 0, len);
         transport.getNextAudioBlock (info);
 
-        if (! transport.isLooping() && transport.getNextReadPosition() >= transport.getTotalLength())
+        // Past its end the transport stops by itself (in the block after the one that reaches the
+        // end exactly); stopping it from here would wait on this thread for a block only it runs.
+        if (! transport.isLooping() && ! transport.isPlaying() && transport.getNextReadPosition() >= transport.getTotalLength())
         {
             transport.setPosition (0.0);
             if (loopPlayback.load())
                 transport.start();
-            else
-                transport.stop();
         }
 
         for (int ch = 0; ch < std::min (buffer.getNumChannels(), fileBuffer.getNumChannels()); ++ch)

@@ -80,6 +80,8 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     transport.stop();
     transport.setSource (nullptr);
     fileLoaded = false;
+    readAhead.reset();
+    playbackSource.reset();
     readerSource.reset();
     // The output's loudness readings belong to one song: the new one starts them afresh.
     resetLoudness();
@@ -94,10 +96,19 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     const double rate = playReader->sampleRate > 0.0 ? playReader->sampleRate : 44100.0;
     auto source = std::make_unique<juce::AudioFormatReaderSource> (playReader.release(), true);
     source->setLooping (loopPlayback.load());
-    transport.setSource (source.get(), 65536, &fileReadThread(), rate, 2);
+    // The converter delivers the device's rate, so the transport is told of no rate to correct for;
+    // it is read ahead, converting, on the file thread, and the audio callback only copies.
+    auto converted = std::make_unique<vyrAudioIo::PlaybackConverter> (*source, rate);
+    auto buffered = std::make_unique<juce::BufferingAudioSource> (converted.get(), fileReadThread(), false, 65536, 2);
+    transport.setSource (buffered.get(), 0, nullptr, 0.0, 2);
     if (hostSampleRate > 0.0)
+    {
         transport.prepareToPlay (std::max (512, preparedBlockSize), hostSampleRate);
+        transportRate = hostSampleRate;
+    }
     readerSource = std::move (source);
+    playbackSource = std::move (converted);
+    readAhead = std::move (buffered);
 
     loadedName = name;
     loadedFile = file;
@@ -134,6 +145,8 @@ bool VyrAudioProcessor::checkLoadedFile()
     transport.stop();
     transport.setSource (nullptr);
     fileLoaded = false;
+    readAhead.reset();
+    playbackSource.reset();
     readerSource.reset();
     lostFileText = loadError = loadedName + " was moved, deleted or changed: load it again";
     loadedName.clear();

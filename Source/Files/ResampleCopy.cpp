@@ -32,6 +32,28 @@ juce::int64 resampledLength (juce::int64 length, double sourceRate, double targe
     return std::max ((juce::int64) 1, (juce::int64) std::llround ((double) length * targetRate / source));
 }
 
+soxr* createConverter (double sourceRate, double targetRate, bool interleaved)
+{
+    // High quality (20-bit precision, the library's single-precision SIMD engine): within
+    // 0.007 dB from 20 Hz to 20 kHz at 44.1 kHz, and everything above the lower rate's Nyquist at
+    // least 130 dB down; linear phase, whose delay the library takes out so the output starts at
+    // lag 0. Very high quality (double precision) takes the stopband past 150 dB at about twice
+    // the cost, more than half the time the default chain's render takes. One thread: the export
+    // runs on the message thread beside the audio, the player's conversion on its read-ahead thread.
+    const auto type = interleaved ? SOXR_FLOAT32_I : SOXR_FLOAT32_S;
+    const auto io = soxr_io_spec (type, type);
+    const auto quality = soxr_quality_spec (SOXR_HQ | SOXR_LINEAR_PHASE, 0);
+    const auto runtime = soxr_runtime_spec (1);
+    soxr_error_t error = nullptr;
+    auto* made = soxr_create (sourceRate, targetRate, 2, &error, &io, &quality, &runtime);
+    if (error != nullptr && made != nullptr)
+    {
+        soxr_delete (made);
+        made = nullptr;
+    }
+    return made;
+}
+
 ResamplingWriter::ResamplingWriter (std::unique_ptr<StreamWriter> e, double source, double target, bool d, juce::Random& r)
     : encoder (std::move (e))
     , sourceRate (source)
@@ -42,22 +64,7 @@ ResamplingWriter::ResamplingWriter (std::unique_ptr<StreamWriter> e, double sour
 {
     if (encoder == nullptr || ! (sourceRate > 0.0) || ! (targetRate > 0.0))
         return;
-    // High quality (20-bit precision, the library's single-precision SIMD engine): within
-    // 0.007 dB from 20 Hz to 20 kHz at 44.1 kHz, and everything above the lower rate's Nyquist at
-    // least 130 dB down; linear phase, whose delay the library takes out so the output starts at
-    // lag 0. Very high quality (double precision) takes the stopband past 150 dB at about twice
-    // the cost, more than half the time the default chain's render takes. One thread: the export
-    // runs on the message thread, beside the audio.
-    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
-    const auto quality = soxr_quality_spec (SOXR_HQ | SOXR_LINEAR_PHASE, 0);
-    const auto runtime = soxr_runtime_spec (1);
-    soxr_error_t error = nullptr;
-    converter = soxr_create (sourceRate, targetRate, 2, &error, &io, &quality, &runtime);
-    if (error != nullptr && converter != nullptr)
-    {
-        soxr_delete (converter);
-        converter = nullptr;
-    }
+    converter = createConverter (sourceRate, targetRate);
 }
 
 ResamplingWriter::~ResamplingWriter()

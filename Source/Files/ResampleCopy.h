@@ -13,6 +13,12 @@ void addDither (juce::AudioBuffer<float>& buffer, int numFrames, juce::Random& r
 // Output frames of a copy of `length` source frames to `targetRate`.
 juce::int64 resampledLength (juce::int64 length, double sourceRate, double targetRate) noexcept;
 
+// A stereo converter of 32-bit float frames from `sourceRate` to `targetRate`, each channel in a
+// buffer of its own or, `interleaved`, both in one: libsoxr's high-quality linear-phase filter,
+// band-limited to the lower of the two rates' Nyquist, its delay taken out so the output starts at
+// lag 0. Null when it cannot be made; the caller deletes it with soxr_delete.
+soxr* createConverter (double sourceRate, double targetRate, bool interleaved = false);
+
 // Takes stereo (or mono, fed to both channels) frames at `sourceRate`, converts them to
 // `targetRate` and hands them, dithered when asked, to `encoder`. The conversion is libsoxr's
 // high-quality linear-phase filter: band-limited to the lower of the two rates' Nyquist, so

@@ -3,8 +3,12 @@
 // restored in the Standalone), so saving a state to a file or loading one back would do nothing
 // useful: the menu offers the audio settings and the reset only (`vyrStandaloneOptionsMenu`).
 //
+// The song players (the full chain and VYR Quarn) open their audio device for output only until
+// the user chooses an input in the audio settings (`openSongPlayersOutputOnly`).
+//
 // Compiled into the Standalone targets only, which build with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP.
 
+#include "Core/PluginProcessor.h"
 #include "Ui/Shell/AudioSettingsWindow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -31,6 +35,31 @@ private:
     }
 };
 
+// The framework's default set-up opens the default device's input beside its output, and its device
+// thread writes each block of output only after a block of input has arrived. On a desktop whose
+// sound server has no microphone, that input is the monitor of the very output the app plays into:
+// it delivers only what the server has already played, so the output can never run ahead of it,
+// and where the server converts the app's rate (a 44.1 kHz app on a 48 kHz server) it runs dry
+// over and over, more than half the time silent. A song player uses no input unless the user
+// switches its microphone on (and the framework mutes the input until the user lifts that in the
+// audio settings too), so at its default set-up it opens the device for output only. A set-up the
+// user saved is kept, and choosing an input in the audio settings opens it as before. The single
+// effects and the signal utility process the device's input, so they keep it.
+void openSongPlayersOutputOnly (juce::StandalonePluginHolder& holder, bool setupWasSaved)
+{
+    auto* processor = dynamic_cast<VyrAudioProcessor*> (holder.processor.get());
+    if (setupWasSaved || processor == nullptr
+        || (processor->product != vyrProducts::fullChain && processor->product != vyrProducts::quarn))
+        return;
+    auto setup = holder.deviceManager.getAudioDeviceSetup();
+    if (setup.inputDeviceName.isEmpty() || setup.outputDeviceName.isEmpty())
+        return;
+    // As the settings' input list does with "<< none >>"; not remembered as the user's choice, so
+    // the next start begins from the default set-up again.
+    setup.inputDeviceName.clear();
+    holder.deviceManager.setAudioDeviceSetup (setup, false);
+}
+
 // The framework's default Standalone application with the window above.
 class VyrStandaloneApp : public juce::JUCEApplication
 {
@@ -54,9 +83,11 @@ public:
 
     void initialise (const juce::String&) override
     {
+        const bool setupWasSaved = appProperties.getUserSettings()->getXmlValue ("audioSetup") != nullptr;
         mainWindow = std::make_unique<VyrStandaloneWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
+        openSongPlayersOutputOnly (*mainWindow->pluginHolder, setupWasSaved);
         mainWindow->setVisible (true);
     }
 
