@@ -150,7 +150,6 @@ TEST (Playback, AnotherRateIsConvertedBandLimitedAndLinesUpWithThePosition)
         for (const double hz : c.mustBeSilent)
             EXPECT_LT (vyrTestSignals::toDb (std::abs (phasor (heard.left, heard.first, c.deviceRate, hz, 0.1, 0.3)) / kLevel), -100.0)
                 << what << ", at " << hz << " Hz";
-        p->transport.stop();
     }
 
     // At the device's own rate nothing is converted: the song's samples, as they are.
@@ -164,7 +163,6 @@ TEST (Playback, AnotherRateIsConvertedBandLimitedAndLinesUpWithThePosition)
     const auto original = vyrTestFiles::readAll (song);
     for (int i = 0; i < 20000; ++i)
         ASSERT_EQ (heard.left[(size_t) i], original.audio.getSample (0, i)) << "frame " << i;
-    p->transport.stop();
 }
 
 // A seek lands where it is asked: the frames after it are those a play from the start gives there.
@@ -235,7 +233,6 @@ TEST (Playback, SeeksLoopsAndANewDeviceRateKeepTheSongsTime)
         const auto b = phasor (heard.left, heard.first, c.newDeviceRate, 1000.0, 0.0, 0.2);
         EXPECT_NEAR (std::abs (b), kLevel, 0.002) << what;
         EXPECT_NEAR (std::arg (b), -M_PI / 2.0, 0.01) << what << ": at the song's time";
-        p->transport.stop();
     }
 }
 
