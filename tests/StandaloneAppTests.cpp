@@ -218,3 +218,79 @@ TEST (StandaloneApp, SingleEffectAppProcessesTheAudioDevicesInput)
     }
     EXPECT_FALSE (app.output().contains ("JUCE Assertion failure")) << app.output();
 }
+
+// A song player (the full chain, VYR Quarn) at its default set-up, nothing saved, opens its audio
+// device for output only: a desktop sound server's input would be the monitor of the very output
+// it plays into, which the device's loop would wait on before every block. The device here offers
+// both directions, made of ALSA's built-in plug-ins only: its capture side reads a file, its
+// playback side writes into a pipe this test reads. Once the window shows (the set-up is settled
+// before it does), the output flows and the app holds no input open: no handle on the capture's file.
+TEST (StandaloneApp, SongPlayersOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
+{
+    int tried = 0;
+    for (const auto& product : vyrTest::builtProducts())
+    {
+        if (product.number != 0 && product.number != 15)
+            continue;
+        SCOPED_TRACE (product.name);
+        ++tried;
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyr-output-only", "");
+        ASSERT_TRUE (folder.createDirectory());
+        const juce::ScopeGuard removeFolder { [&folder] { folder.deleteRecursively(); } };
+
+        const auto input = folder.getChildFile ("in.raw");
+        {
+            juce::FileOutputStream in (input);
+            ASSERT_TRUE (in.openedOk());
+            for (int i = 0; i < 2 * 48000; ++i)
+                in.writeFloat (0.0f);
+        }
+        const auto output = folder.getChildFile ("out.pipe");
+        ASSERT_EQ (mkfifo (output.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto alsa = folder.getChildFile ("alsa.conf");
+        alsa.replaceWithText ("pcm.!default {\n    type asym\n    playback.pcm \"vyrout\"\n    capture.pcm \"vyrin\"\n}\n"
+                              "pcm.vyrout {\n    type file\n    slave.pcm { type null }\n    file \"" + output.getFullPathName()
+                              + "\"\n    format \"raw\"\n}\n"
+                              "pcm.vyrin {\n    type file\n    slave.pcm { type null }\n    file \"/dev/null\"\n    infile \""
+                              + input.getFullPathName() + "\"\n    format \"raw\"\n}\n");
+        const int pipe = open (output.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE (pipe, 0);
+        const juce::ScopeGuard closePipe { [pipe] { close (pipe); } };
+        juce::StringPairArray environment;
+        environment.set ("ALSA_CONFIG_PATH", alsa.getFullPathName());
+        vyrTest::RunningApp app (product.standalone, environment);
+        ASSERT_TRUE (app.started()) << "cannot start " << product.standalone;
+
+        // The output is read all along (it paces the app); bytes read after the window shows count.
+        long afterWindow = 0;
+        unsigned long window = 0;
+        auto drain = [&]
+        {
+            pollfd p { pipe, POLLIN, 0 };
+            if (poll (&p, 1, 20) <= 0)
+                return;
+            char chunk[8192];
+            const auto got = read (pipe, chunk, sizeof (chunk));
+            if (got > 0 && window != 0)
+                afterWindow += got;
+        };
+        for (Deadline limit (std::chrono::seconds (90)); window == 0 && ! limit.passed() && ! app.hasExited();)
+        {
+            drain();
+            window = std::strtoul (commandOutput ("xdotool search --all --onlyvisible --pid " + std::to_string (app.pid) + " --name '^"
+                                                  + std::string (product.name) + "$' 2>/dev/null").c_str(), nullptr, 10);
+        }
+        ASSERT_NE (window, 0ul) << "no window within the time limit:\n" << app.output();
+        // A tenth of a second of stereo float frames at 48 kHz.
+        for (Deadline limit (std::chrono::seconds (60)); afterWindow < 38400 && ! limit.passed() && ! app.hasExited();)
+            drain();
+        EXPECT_GE (afterWindow, 38400) << "the output does not flow:\n" << app.output();
+
+        int inputHandles = 0;
+        for (const auto& fd : juce::File ("/proc/" + std::to_string (app.pid) + "/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+            inputHandles += fd.getLinkedTarget() == input ? 1 : 0;
+        EXPECT_EQ (inputHandles, 0) << "the app holds the device's input open";
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "this build made no song player";
+}
