@@ -19,13 +19,14 @@ constexpr double kLevel = 0.2; // of each tone in a song
 // A song of sines of amplitude kLevel at `tones`, stereo (the right channel inverted), as floats.
 void writeTones (const juce::File& file, double rate, const std::vector<double>& tones, double seconds)
 {
-    vyrTestFiles::writeWav (file, rate, 2, (int) std::lround (seconds * rate), [rate, tones] (int ch, int i)
-                            {
-                                double v = 0.0;
-                                for (const double hz : tones)
-                                    v += kLevel * std::sin (2.0 * M_PI * hz * i / rate);
-                                return (float) (ch == 0 ? v : -v);
-                            }, 32);
+    const auto sample = [rate, tones] (int ch, int i)
+    {
+        double v = 0.0;
+        for (const double hz : tones)
+            v += kLevel * std::sin (2.0 * M_PI * hz * i / rate);
+        return (float) (ch == 0 ? v : -v);
+    };
+    vyrTestFiles::writeWav (file, rate, 2, (int) std::lround (seconds * rate), sample, 32);
 }
 
 // The Standalone edition at a device rate with the song loaded.
@@ -52,8 +53,8 @@ bool readAheadHolds (VyrAudioProcessor& p, int frames)
 struct Pulled
 {
     std::vector<float> left;
-    juce::int64 first = 0;          // the position of the first frame
-    bool linedUp = true;            // each block began where the one before it ended
+    juce::int64 first = 0; // the position of the first frame
+    bool linedUp = true;   // each block began where the one before it ended
 };
 Pulled pull (VyrAudioProcessor& p, int frames)
 {
@@ -114,10 +115,10 @@ TEST (Playback, AnotherRateIsConvertedBandLimitedAndLinesUpWithThePosition)
         std::vector<double> mustBeSilent;     // where an alias or image would land
     };
     const Case cases[] = {
-        { 96000.0, 44100.0, { 1000.0, 19000.0 }, { 30000.0 }, { 14100.0 } },           // down: 30 kHz folds to 14.1 kHz
-        { 8000.0, 44100.0, { 1300.0 }, {}, { 6700.0, 9300.0, 14700.0 } },              // up: images of 1.3 kHz
-        { 44100.0, 48000.0, { 1000.0, 20000.0 }, {}, { 4900.0, 23900.0 } },            // up a little: images of both
-        { 48000.0, 44100.0, { 1000.0, 20000.0 }, { 23000.0 }, { 21100.0 } },           // down a little
+        { 96000.0, 44100.0, { 1000.0, 19000.0 }, { 30000.0 }, { 14100.0 } }, // down: 30 kHz folds to 14.1 kHz
+        { 8000.0, 44100.0, { 1300.0 }, {}, { 6700.0, 9300.0, 14700.0 } },    // up: images of 1.3 kHz
+        { 44100.0, 48000.0, { 1000.0, 20000.0 }, {}, { 4900.0, 23900.0 } },  // up a little: images of both
+        { 48000.0, 44100.0, { 1000.0, 20000.0 }, { 23000.0 }, { 21100.0 } }, // down a little
     };
     ScratchDir tmp;
     for (const auto& c : cases)

@@ -10,8 +10,8 @@ namespace vyrAudioIo
 {
 namespace
 {
-constexpr int kFeedBlock = 4096;  // song frames the converter takes at a time
-constexpr int kSpillBlock = 4096; // device frames the converter makes at a time
+constexpr int kFeedBlock = 4096; // song frames the converter takes at a time
+constexpr int kOutBlock = 4096;  // device frames the converter makes at a time
 
 juce::int64 floorDiv (juce::int64 a, juce::int64 b) noexcept
 {
@@ -25,7 +25,7 @@ PlaybackConverter::PlaybackConverter (juce::PositionableAudioSource& s, double r
     , songRate (rate > 0.0 ? rate : 44100.0)
     , input (2, kFeedBlock)
     , fedFrames (2 * kFeedBlock, true)
-    , madeFrames (2 * kSpillBlock, true)
+    , madeFrames (2 * kOutBlock, true)
 {
     length = song.getTotalLength();
 }
@@ -42,7 +42,6 @@ void PlaybackConverter::prepareToPlay (int samplesPerBlockExpected, double rate)
     if (converter != nullptr)
         soxr_delete (converter);
     converter = nullptr;
-    deviceRate = rate;
     primed = false;
 
     // Whole rates: every rate a song or a device runs at is one, and the restart grid needs them.
@@ -122,7 +121,7 @@ void PlaybackConverter::getNextAudioBlock (const juce::AudioSourceChannelInfo& i
     auto& buffer = *info.buffer;
     for (int done = 0; done < info.numSamples;)
     {
-        const int n = std::min (kSpillBlock, info.numSamples - done);
+        const int n = std::min (kOutBlock, info.numSamples - done);
         convert (buffer.getWritePointer (0, info.startSample + done),
                  buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, info.startSample + done) : nullptr, n);
         done += n;
@@ -159,7 +158,7 @@ void PlaybackConverter::restartAt (juce::int64 at)
     primed = true;
     for (auto drop = place - stretches * devicePeriod; drop > 0;)
     {
-        const int n = (int) std::min ((juce::int64) kSpillBlock, drop);
+        const int n = (int) std::min ((juce::int64) kOutBlock, drop);
         convert (nullptr, nullptr, n);
         drop -= n;
     }

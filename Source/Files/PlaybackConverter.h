@@ -42,19 +42,18 @@ public:
     bool isConverting() const noexcept { return converter != nullptr; }
 
 private:
-    // Hands the converter up to `wanted` frames of the song from `feedPosition` on (silence before
-    // its start and, when it does not loop, after its end).
+    // Hands the converter up to `wanted` frames of the song from `feedPosition` on (silence after
+    // the end of a song that does not loop).
     size_t feed (size_t wanted);
     static size_t feedThunk (void* self, const void** data, size_t wanted);
     // Restarts the converter so that its next output frame is device frame `position`.
     void restartAt (juce::int64 position);
-    // The next `numFrames` device frames (at most a spill block) into the two channels; null
-    // channels drop them.
+    // The next `numFrames` device frames (at most kOutBlock) into the two channels; null channels
+    // drop them.
     void convert (float* left, float* right, int numFrames);
 
     juce::PositionableAudioSource& song;
     const double songRate;
-    double deviceRate = 0.0;
     juce::int64 from = 0, to = 0; // the two rates, whole
     soxr* converter = nullptr;
     // Device frames per `songPeriod` song frames: the two rates' smallest common stretch, on which
@@ -64,9 +63,9 @@ private:
     std::atomic<juce::int64> length { 0 };
     std::atomic<juce::int64> position { 0 };
     bool primed = false;
-    juce::int64 feedPosition = 0; // the next song frame the converter takes
-    juce::AudioBuffer<float> input;                  // song frames read for the converter
-    juce::HeapBlock<float> fedFrames, madeFrames;    // the converter's frames, channels interleaved
+    juce::int64 feedPosition = 0;                 // the next song frame the converter takes
+    juce::AudioBuffer<float> input;               // song frames read for the converter
+    juce::HeapBlock<float> fedFrames, madeFrames; // the converter's frames, channels interleaved
 
     JUCE_DECLARE_NON_COPYABLE (PlaybackConverter)
 };

@@ -48,8 +48,8 @@ private:
 void openSongPlayersOutputOnly (juce::StandalonePluginHolder& holder, bool setupWasSaved)
 {
     auto* processor = dynamic_cast<VyrAudioProcessor*> (holder.processor.get());
-    if (setupWasSaved || processor == nullptr
-        || (processor->product != vyrProducts::fullChain && processor->product != vyrProducts::quarn))
+    const bool playsSongs = processor != nullptr && (processor->product == vyrProducts::fullChain || processor->product == vyrProducts::quarn);
+    if (setupWasSaved || ! playsSongs)
         return;
     auto setup = holder.deviceManager.getAudioDeviceSetup();
     if (setup.inputDeviceName.isEmpty() || setup.outputDeviceName.isEmpty())
