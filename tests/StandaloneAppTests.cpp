@@ -64,6 +64,20 @@ struct Deadline
 };
 
 void waitABit() { std::this_thread::sleep_for (std::chrono::milliseconds (100)); }
+
+// An ALSA configuration whose default device is made of ALSA's built-in plug-ins only: its capture
+// side reads raw float frames from `input`, its playback side writes them into `output`, each over a
+// null device. Written into `folder`; the returned file is what ALSA_CONFIG_PATH names.
+juce::File writeFileDeviceConfig (const juce::File& folder, const juce::File& input, const juce::File& output)
+{
+    const auto alsa = folder.getChildFile ("alsa.conf");
+    alsa.replaceWithText ("pcm.!default {\n    type asym\n    playback.pcm \"vyrout\"\n    capture.pcm \"vyrin\"\n}\n"
+                          "pcm.vyrout {\n    type file\n    slave.pcm { type null }\n    file \"" + output.getFullPathName()
+                          + "\"\n    format \"raw\"\n}\n"
+                          "pcm.vyrin {\n    type file\n    slave.pcm { type null }\n    file \"/dev/null\"\n    infile \""
+                          + input.getFullPathName() + "\"\n    format \"raw\"\n}\n");
+    return alsa;
+}
 } // namespace
 
 TEST (StandaloneApp, StartsShowsItsWindowAndExitsCleanlyWhenTheUserClosesIt)
@@ -142,12 +156,7 @@ TEST (StandaloneApp, SingleEffectAppProcessesTheAudioDevicesInput)
     }
     const auto output = folder.getChildFile ("out.pipe");
     ASSERT_EQ (mkfifo (output.getFullPathName().toRawUTF8(), 0600), 0);
-    const auto alsa = folder.getChildFile ("alsa.conf");
-    alsa.replaceWithText ("pcm.!default {\n    type asym\n    playback.pcm \"vyrout\"\n    capture.pcm \"vyrin\"\n}\n"
-                          "pcm.vyrout {\n    type file\n    slave.pcm { type null }\n    file \"" + output.getFullPathName()
-                          + "\"\n    format \"raw\"\n}\n"
-                          "pcm.vyrin {\n    type file\n    slave.pcm { type null }\n    file \"/dev/null\"\n    infile \""
-                          + input.getFullPathName() + "\"\n    format \"raw\"\n}\n");
+    const auto alsa = writeFileDeviceConfig (folder, input, output);
     const auto home = folder.getChildFile ("home");
     ASSERT_TRUE (home.getChildFile (".config").createDirectory());
     home.getChildFile (".config").getChildFile (juce::String (effect->name) + ".settings")
@@ -247,12 +256,7 @@ TEST (StandaloneApp, SongPlayersOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
         }
         const auto output = folder.getChildFile ("out.pipe");
         ASSERT_EQ (mkfifo (output.getFullPathName().toRawUTF8(), 0600), 0);
-        const auto alsa = folder.getChildFile ("alsa.conf");
-        alsa.replaceWithText ("pcm.!default {\n    type asym\n    playback.pcm \"vyrout\"\n    capture.pcm \"vyrin\"\n}\n"
-                              "pcm.vyrout {\n    type file\n    slave.pcm { type null }\n    file \"" + output.getFullPathName()
-                              + "\"\n    format \"raw\"\n}\n"
-                              "pcm.vyrin {\n    type file\n    slave.pcm { type null }\n    file \"/dev/null\"\n    infile \""
-                              + input.getFullPathName() + "\"\n    format \"raw\"\n}\n");
+        const auto alsa = writeFileDeviceConfig (folder, input, output);
         const int pipe = open (output.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE (pipe, 0);
         const juce::ScopeGuard closePipe { [pipe] { close (pipe); } };
