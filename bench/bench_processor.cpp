@@ -57,7 +57,6 @@ static void BM_StandalonePlaybackCallback (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
     }
     state.counters["rtf"] = benchmark::Counter ((double) state.iterations() * blocks * block / deviceRate, benchmark::Counter::kIsRate);
-    proc.transport.stop();
     proc.releaseResources();
     song.deleteFile();
 }

@@ -206,23 +206,31 @@ TEST (Playback, SeeksLoopsAndANewDeviceRateKeepTheSongsTime)
             EXPECT_LT (largestDifference (heard.left.data(), fromStart.left.data() + at, 4096), 1.0e-5) << what << ", after a seek to " << seconds << " s";
         }
 
-        // Looping: from 3000 frames before the end on, across the join.
-        p->loopPlayback = true;
-        p->readerSource->setLooping (true);
-        p->transport.setPosition ((double) (total - 3000) / c.deviceRate);
-        const auto start = p->transport.getNextReadPosition();
-        ASSERT_TRUE (readAheadHolds (*p, 8192)) << what;
-        const auto looped = pull (*p, 8192);
+        // Looping (a player that loops from the start, as one whose loop was switched on before
+        // the read-ahead ran): from 3000 frames before the end on, across the join.
+        auto looper = vyrTest::makeProcessor (15, juce::AudioProcessor::wrapperType_Standalone);
+        looper->loopPlayback = true;
+        vyrTest::prepare (*looper, c.deviceRate, 512);
+        looper->loadAudioFile (song);
+        ASSERT_TRUE (looper->transport.isLooping()) << what;
+        looper->transport.setPosition ((double) (total - 3000) / c.deviceRate);
+        const auto start = looper->transport.getNextReadPosition();
+        ASSERT_TRUE (readAheadHolds (*looper, 8192)) << what;
+        const auto looped = pull (*looper, 8192);
         EXPECT_TRUE (looped.linedUp) << what;
-        EXPECT_EQ (p->transport.getNextReadPosition(), (start + 8192) % total) << what << ": the position wraps with the song";
+        EXPECT_EQ (looper->transport.getNextReadPosition(), (start + 8192) % total) << what << ": the position wraps with the song";
         // After the join the song's start, apart from the filter's reach around it.
         const auto join = (int) (total - start);
         EXPECT_LT (largestDifference (looped.left.data() + join + 1000, fromStart.left.data() + 1000, 4000), 1.0e-5) << what;
         // No seam: no step between frames larger than the sine's own.
         const double sineStep = 2.0 * std::sin (M_PI * 1000.0 / c.deviceRate) * kLevel;
         EXPECT_LT (vyrTestSignals::largestStep (looped.left.data(), 1, 8192), sineStep * 1.01) << what;
-        p->loopPlayback = false;
-        p->readerSource->setLooping (false);
+        // A seek just after the start of a looping song: the song's end comes before it, as
+        // across the join.
+        looper->transport.setPosition (100.0 / c.deviceRate);
+        ASSERT_TRUE (readAheadHolds (*looper, 4096)) << what;
+        const auto afterStart = pull (*looper, 4096);
+        EXPECT_LT (largestDifference (afterStart.left.data(), looped.left.data() + join + 100, 4096 - 100 - 512), 1.0e-5) << what;
 
         // Another device rate: the song goes on from the same time.
         p->transport.setPosition (0.25);

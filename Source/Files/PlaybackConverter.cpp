@@ -143,9 +143,13 @@ void PlaybackConverter::restartAt (juce::int64 at)
 
     // Start a whole number of common stretches in, the prerolled frames before the place asked
     // for: device frame k of the restart then lies exactly at the song's time k / device rate.
-    // Before the song's start the converter begins afresh at frame 0, whose silent history is
-    // what a start from there has.
-    const auto stretches = std::max ((juce::int64) 0, floorDiv (place - preroll, devicePeriod));
+    // Before the song's start a looping song brings its end, as a pass through the join does;
+    // otherwise the converter begins afresh at frame 0, whose silent history is what a start from
+    // there has. (A loop lasts the song's own length, which the device's frames round: each pass
+    // through the join moves what is heard by less than half a frame against the position, until
+    // the next seek.)
+    const auto stretches = song.isLooping() ? floorDiv (place - preroll, devicePeriod)
+                                            : std::max ((juce::int64) 0, floorDiv (place - preroll, devicePeriod));
     // A fresh converter (the library's own reset loses its rates): made here, on the read-ahead
     // thread, never in the audio callback.
     auto* fresh = createConverter ((double) from, (double) to, true);
@@ -207,7 +211,7 @@ size_t PlaybackConverter::feed (size_t wanted)
     const bool looping = song.isLooping() && total > 0;
     for (int done = 0; done < n;)
     {
-        const auto at = looping ? feedPosition % total : feedPosition;
+        const auto at = looping ? ((feedPosition % total) + total) % total : feedPosition;
         if (at < 0 || at >= total)
         {
             // After the end of a song that does not loop: silence, for the filter's last half.

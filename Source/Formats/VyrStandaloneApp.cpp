@@ -51,13 +51,16 @@ void openSongPlayersOutputOnly (juce::StandalonePluginHolder& holder, bool setup
     const bool playsSongs = processor != nullptr && (processor->product == vyrProducts::fullChain || processor->product == vyrProducts::quarn);
     if (setupWasSaved || ! playsSongs)
         return;
-    auto setup = holder.deviceManager.getAudioDeviceSetup();
-    if (setup.inputDeviceName.isEmpty() || setup.outputDeviceName.isEmpty())
+    const auto opened = holder.deviceManager.getAudioDeviceSetup();
+    if (opened.inputDeviceName.isEmpty() || opened.outputDeviceName.isEmpty())
         return;
     // As the settings' input list does with "<< none >>"; not remembered as the user's choice, so
-    // the next start begins from the default set-up again.
-    setup.inputDeviceName.clear();
-    holder.deviceManager.setAudioDeviceSetup (setup, false);
+    // the next start begins from the default set-up again. A device that will not open so goes
+    // back to what worked.
+    auto outputOnly = opened;
+    outputOnly.inputDeviceName.clear();
+    if (holder.deviceManager.setAudioDeviceSetup (outputOnly, false).isNotEmpty())
+        holder.deviceManager.setAudioDeviceSetup (opened, false);
 }
 
 // The framework's default Standalone application with the window above.
