@@ -134,10 +134,7 @@ VyrAudioProcessor::~VyrAudioProcessor()
     stopTimersOnMessageThread();
 
     removeListener (this);
-    transport.setSource (nullptr);
-    readAhead.reset();
-    playbackSource.reset();
-    readerSource.reset();
+    releasePlayer();
     fileThread.stopThread (2000);
     for (const auto& id : listenedIds)
         apvts.removeParameterListener (id, this);
@@ -177,6 +174,8 @@ bool VyrAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void VyrAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // The rate the transport was last prepared for (file loads prepare it for this one too).
+    const double previousRate = hostSampleRate;
     hostSampleRate = sampleRate;
     preparedBlockSize = samplesPerBlock;
     // A host that announces no block size gets the export's block size, not one-sample pieces.
@@ -192,12 +191,11 @@ void VyrAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The transport counts in the device's frames: at a new device rate the song goes on from the
     // same time, not the same frame count.
     const double deviceRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    const bool newRate = fileLoaded && transportRate > 0.0 && deviceRate != transportRate;
+    const bool newRate = fileLoaded && previousRate > 0.0 && deviceRate != previousRate;
     const double seconds = newRate ? transport.getCurrentPosition() : 0.0;
     transport.prepareToPlay (prepared, deviceRate);
     if (newRate)
         transport.setPosition (seconds);
-    transportRate = deviceRate;
 
     const int channels = std::max (2, getTotalNumOutputChannels());
     if (fileBuffer.getNumChannels() != channels || fileBuffer.getNumSamples() != prepared)

@@ -366,6 +366,8 @@ public:
     // `readAhead` on "VYR File", which the transport plays: it counts in the device's frames.
     std::unique_ptr<vyrAudioIo::PlaybackConverter> playbackSource;
     std::unique_ptr<juce::BufferingAudioSource> readAhead;
+    // Detaches the song from the transport and lets go of the player's sources. Message thread.
+    void releasePlayer();
     juce::AudioTransportSource transport;
     juce::AudioBuffer<float> fileBuffer;
     juce::AudioBuffer<float> dryBuffer;
@@ -376,7 +378,6 @@ public:
     float bypassFade = 0.0f;
     double hostSampleRate = 44100.0;
     int preparedBlockSize = 0;   // the block size of the last prepareToPlay, 0 before the first
-    double transportRate = 0.0;  // the device rate the transport was last prepared for, 0 before
     std::int32_t sectionGlideBoundary = -1, sectionCurrent = -1;
     std::int32_t sectionBlendFrom = 0, sectionBlendTo = 0;
     float sectionBlendAmount = 0.0f;

@@ -78,11 +78,8 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     playReader->lengthInSamples = length;
 
     transport.stop();
-    transport.setSource (nullptr);
     fileLoaded = false;
-    readAhead.reset();
-    playbackSource.reset();
-    readerSource.reset();
+    releasePlayer();
     // The output's loudness readings belong to one song: the new one starts them afresh.
     resetLoudness();
     liveChain.limiter.restartLoudness();
@@ -102,10 +99,7 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     auto buffered = std::make_unique<juce::BufferingAudioSource> (converted.get(), fileReadThread(), false, 65536, 2);
     transport.setSource (buffered.get(), 0, nullptr, 0.0, 2);
     if (hostSampleRate > 0.0)
-    {
         transport.prepareToPlay (std::max (512, preparedBlockSize), hostSampleRate);
-        transportRate = hostSampleRate;
-    }
     readerSource = std::move (source);
     playbackSource = std::move (converted);
     readAhead = std::move (buffered);
@@ -129,6 +123,14 @@ void VyrAudioProcessor::loadAudioFile (const juce::File& file)
     songLoads.sendSynchronousChangeMessage();
 }
 
+void VyrAudioProcessor::releasePlayer()
+{
+    transport.setSource (nullptr);
+    readAhead.reset();
+    playbackSource.reset();
+    readerSource.reset();
+}
+
 bool VyrAudioProcessor::checkLoadedFile()
 {
     if (! fileLoaded)
@@ -143,11 +145,8 @@ bool VyrAudioProcessor::checkLoadedFile()
     // holds: the player stops and lets go of it, and the file rows and the export say why.
     fileWatch.stopTimer();
     transport.stop();
-    transport.setSource (nullptr);
     fileLoaded = false;
-    readAhead.reset();
-    playbackSource.reset();
-    readerSource.reset();
+    releasePlayer();
     lostFileText = loadError = loadedName + " was moved, deleted or changed: load it again";
     loadedName.clear();
     loadedFile = juce::File();

@@ -30,26 +30,17 @@ PlaybackConverter::PlaybackConverter (juce::PositionableAudioSource& s, double r
     length = song.getTotalLength();
 }
 
-PlaybackConverter::~PlaybackConverter()
-{
-    if (converter != nullptr)
-        soxr_delete (converter);
-}
-
 void PlaybackConverter::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
     song.prepareToPlay (samplesPerBlockExpected, rate);
-    if (converter != nullptr)
-        soxr_delete (converter);
-    converter = nullptr;
+    converter.reset();
     primed = false;
 
     // Whole rates: every rate a song or a device runs at is one, and the restart grid needs them.
     from = (juce::int64) std::llround (songRate);
     to = (juce::int64) std::llround (rate);
-    if (to > 0 && from > 0 && to != from)
-        converter = createConverter ((double) from, (double) to, true);
-    if (converter == nullptr)
+    converting = to > 0 && from > 0 && to != from;
+    if (! converting)
     {
         length = song.getTotalLength();
         return;
@@ -87,12 +78,12 @@ void PlaybackConverter::setLooping (bool shouldLoop)
 juce::int64 PlaybackConverter::getNextReadPosition() const
 {
     // Passing through, the song's own count answers, as it does where the song is played directly.
-    return converter == nullptr ? song.getNextReadPosition() : position.load();
+    return converting ? position.load() : song.getNextReadPosition();
 }
 
 void PlaybackConverter::setNextReadPosition (juce::int64 newPosition)
 {
-    if (converter == nullptr)
+    if (! converting)
     {
         song.setNextReadPosition (newPosition);
         position = newPosition;
@@ -108,7 +99,7 @@ void PlaybackConverter::setNextReadPosition (juce::int64 newPosition)
 
 void PlaybackConverter::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    if (converter == nullptr)
+    if (! converting)
     {
         song.getNextAudioBlock (info);
         return;
@@ -117,6 +108,13 @@ void PlaybackConverter::getNextAudioBlock (const juce::AudioSourceChannelInfo& i
         return;
     if (! primed)
         restartAt (position.load());
+    if (converter == nullptr)
+    {
+        // No converter could be made: silence, and another try at the next read.
+        info.clearActiveBufferRegion();
+        position += info.numSamples;
+        return;
+    }
 
     auto& buffer = *info.buffer;
     for (int done = 0; done < info.numSamples;)
@@ -152,12 +150,10 @@ void PlaybackConverter::restartAt (juce::int64 at)
                                             : std::max ((juce::int64) 0, floorDiv (place - preroll, devicePeriod));
     // A fresh converter (the library's own reset loses its rates): made here, on the read-ahead
     // thread, never in the audio callback.
-    auto* fresh = createConverter ((double) from, (double) to, true);
-    if (fresh == nullptr)
+    converter = createConverter ((double) from, (double) to, true);
+    if (converter == nullptr)
         return;
-    soxr_delete (converter);
-    converter = fresh;
-    soxr_set_input_fn (converter, feedThunk, this, (size_t) kFeedBlock);
+    soxr_set_input_fn (converter.get(), feedThunk, this, (size_t) kFeedBlock);
     feedPosition = stretches * songPeriod;
     primed = true;
     for (auto drop = place - stretches * devicePeriod; drop > 0;)
@@ -172,7 +168,7 @@ void PlaybackConverter::convert (float* left, float* right, int numFrames)
 {
     for (int done = 0; done < numFrames;)
     {
-        const auto made = (int) soxr_output (converter, madeFrames.get(), (size_t) (numFrames - done));
+        const auto made = (int) soxr_output (converter.get(), madeFrames.get(), (size_t) (numFrames - done));
         if (made <= 0)
         {
             // The converter failed (it never runs out: the song is followed by silence): silence,

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "Files/ResampleCopy.h"
 
 #include <atomic>
-
-struct soxr;
 
 namespace vyrAudioIo
 {
@@ -24,7 +22,6 @@ class PlaybackConverter final : public juce::PositionableAudioSource
 public:
     // `song` (stereo, or mono read into both channels) must outlive this source.
     PlaybackConverter (juce::PositionableAudioSource& song, double songRate);
-    ~PlaybackConverter() override;
 
     // Takes the device's rate; a rate of 0 or less plays the song at its own.
     void prepareToPlay (int samplesPerBlockExpected, double deviceRate) override;
@@ -39,7 +36,7 @@ public:
     bool isLooping() const override;
     void setLooping (bool shouldLoop) override;
 
-    bool isConverting() const noexcept { return converter != nullptr; }
+    bool isConverting() const noexcept { return converting; }
 
 private:
     // Hands the converter up to `wanted` frames of the song from `feedPosition` on (silence after
@@ -55,7 +52,8 @@ private:
     juce::PositionableAudioSource& song;
     const double songRate;
     juce::int64 from = 0, to = 0; // the two rates, whole
-    soxr* converter = nullptr;
+    bool converting = false;      // the rates differ; decided by prepareToPlay
+    Converter converter;          // made afresh by each restart
     // Device frames per `songPeriod` song frames: the two rates' smallest common stretch, on which
     // both count whole frames. A restart begins on it, so every restart lands on the same grid.
     juce::int64 songPeriod = 1, devicePeriod = 1;

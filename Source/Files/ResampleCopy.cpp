@@ -32,7 +32,12 @@ juce::int64 resampledLength (juce::int64 length, double sourceRate, double targe
     return std::max ((juce::int64) 1, (juce::int64) std::llround ((double) length * targetRate / source));
 }
 
-soxr* createConverter (double sourceRate, double targetRate, bool interleaved)
+void ConverterDeleter::operator() (soxr* converter) const noexcept
+{
+    soxr_delete (converter);
+}
+
+Converter createConverter (double sourceRate, double targetRate, bool interleaved)
 {
     // High quality (20-bit precision, the library's single-precision SIMD engine): within
     // 0.007 dB from 20 Hz to 20 kHz at 44.1 kHz, and everything above the lower rate's Nyquist at
@@ -45,12 +50,9 @@ soxr* createConverter (double sourceRate, double targetRate, bool interleaved)
     const auto quality = soxr_quality_spec (SOXR_HQ | SOXR_LINEAR_PHASE, 0);
     const auto runtime = soxr_runtime_spec (1);
     soxr_error_t error = nullptr;
-    auto* made = soxr_create (sourceRate, targetRate, 2, &error, &io, &quality, &runtime);
-    if (error != nullptr && made != nullptr)
-    {
-        soxr_delete (made);
-        made = nullptr;
-    }
+    Converter made (soxr_create (sourceRate, targetRate, 2, &error, &io, &quality, &runtime));
+    if (error != nullptr)
+        made.reset();
     return made;
 }
 
@@ -65,12 +67,6 @@ ResamplingWriter::ResamplingWriter (std::unique_ptr<StreamWriter> e, double sour
     if (encoder == nullptr || ! (sourceRate > 0.0) || ! (targetRate > 0.0))
         return;
     converter = createConverter (sourceRate, targetRate);
-}
-
-ResamplingWriter::~ResamplingWriter()
-{
-    if (converter != nullptr)
-        soxr_delete (converter);
 }
 
 bool ResamplingWriter::deliver (int numFrames)
@@ -93,7 +89,7 @@ bool ResamplingWriter::write (const juce::AudioBuffer<float>& buffer, int numFra
         const float* in[2] = { source[0] + done, source[1] + done };
         float* dest[2] = { out.getWritePointer (0), out.getWritePointer (1) };
         size_t used = 0, made = 0;
-        if (soxr_process (converter, in, (size_t) (numFrames - done), &used, dest, (size_t) kOutBlock, &made) != nullptr || (used == 0 && made == 0) || ! deliver ((int) made))
+        if (soxr_process (converter.get(), in, (size_t) (numFrames - done), &used, dest, (size_t) kOutBlock, &made) != nullptr || (used == 0 && made == 0) || ! deliver ((int) made))
             return ! (failed = true);
         done += (int) used;
     }
@@ -114,7 +110,7 @@ juce::String ResamplingWriter::finish()
         {
             float* dest[2] = { out.getWritePointer (0), out.getWritePointer (1) };
             size_t made = 0;
-            if (soxr_process (converter, nullptr, 0, nullptr, dest, (size_t) kOutBlock, &made) != nullptr)
+            if (soxr_process (converter.get(), nullptr, 0, nullptr, dest, (size_t) kOutBlock, &made) != nullptr)
                 failed = true;
             else if (made == 0)
                 break;

@@ -16,8 +16,13 @@ juce::int64 resampledLength (juce::int64 length, double sourceRate, double targe
 // A stereo converter of 32-bit float frames from `sourceRate` to `targetRate`, each channel in a
 // buffer of its own or, `interleaved`, both in one: libsoxr's high-quality linear-phase filter,
 // band-limited to the lower of the two rates' Nyquist, its delay taken out so the output starts at
-// lag 0. Null when it cannot be made; the caller deletes it with soxr_delete.
-soxr* createConverter (double sourceRate, double targetRate, bool interleaved = false);
+// lag 0. Null when it cannot be made.
+struct ConverterDeleter
+{
+    void operator() (soxr* converter) const noexcept;
+};
+using Converter = std::unique_ptr<soxr, ConverterDeleter>;
+Converter createConverter (double sourceRate, double targetRate, bool interleaved = false);
 
 // Takes stereo (or mono, fed to both channels) frames at `sourceRate`, converts them to
 // `targetRate` and hands them, dithered when asked, to `encoder`. The conversion is libsoxr's
@@ -29,7 +34,6 @@ class ResamplingWriter final : public StreamWriter
 {
 public:
     ResamplingWriter (std::unique_ptr<StreamWriter> encoder, double sourceRate, double targetRate, bool dither, juce::Random& random);
-    ~ResamplingWriter() override;
 
     // False when the converter could not be made (no write succeeds then).
     bool isReady() const noexcept { return converter != nullptr; }
@@ -43,7 +47,7 @@ private:
     bool deliver (int numFrames);
 
     std::unique_ptr<StreamWriter> encoder;
-    soxr* converter = nullptr;
+    Converter converter;
     double sourceRate, targetRate;
     bool dither;
     juce::Random& random;
