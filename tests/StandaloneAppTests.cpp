@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <X11/Xlib.h>
 #include <chrono>
@@ -228,21 +229,46 @@ TEST (StandaloneApp, SingleEffectAppProcessesTheAudioDevicesInput)
     EXPECT_FALSE (app.output().contains ("JUCE Assertion failure")) << app.output();
 }
 
-// A song player (the full chain, VYR Quarn) at its default set-up, nothing saved, opens its audio
-// device for output only: a desktop sound server's input would be the monitor of the very output
-// it plays into, which the device's loop would wait on before every block. The device here offers
-// both directions, made of ALSA's built-in plug-ins only: its capture side reads a file, its
-// playback side writes into a pipe this test reads. Once the window shows (the set-up is settled
-// before it does), the output flows and the app holds no input open: no handle on the capture's file.
-TEST (StandaloneApp, SongPlayersOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
+// An app whose sound needs no input (the song players, the full chain and VYR Quarn, and the signal
+// utility, whose generator writes every block) opens its audio device for output only at its
+// default set-up, nothing saved: a desktop sound server's input would be the monitor of the very
+// output it plays into, which the device's loop would wait on before every block. A single effect,
+// there to process the input, keeps it open, and so does an app whose user saved a set-up with an
+// input. The device here offers both directions, made of ALSA's built-in plug-ins only: its capture
+// side reads a file, its playback side writes into a pipe this test reads. Once the window shows
+// (the set-up is settled before it does), the output flows, and the app holds a handle on the
+// capture's file exactly when it keeps the input. Closed by the user, the app leaves the set-up in
+// its settings as it found it: the output-only set-up is not remembered as the user's choice.
+TEST (StandaloneApp, AppsThatNeedNoInputOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
 {
-    int tried = 0;
-    for (const auto& product : vyrTest::builtProducts())
+    // The first single effect built stands for them all.
+    const vyrTest::BuiltProduct* effect = nullptr;
+    for (const auto& p : vyrTest::builtProducts())
+        if (effect == nullptr && p.number >= 1 && p.number <= 13)
+            effect = &p;
+
+    // The default device of the configuration below, as the framework names its two sides.
+    const juce::String savedWithInput ("<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Default ALSA Output\" "
+                                       "audioInputDeviceName=\"Default ALSA Input\"/>");
+    struct Case
     {
-        if (product.number != 0 && product.number != 15)
-            continue;
-        SCOPED_TRACE (product.name);
-        ++tried;
+        const vyrTest::BuiltProduct* product;
+        bool saved, keepsInput;
+    };
+    std::vector<Case> cases;
+    for (const int number : { 0, 15, 14 })
+        if (const auto* product = vyrTest::builtProduct (number))
+            cases.push_back ({ product, false, false });
+    if (effect != nullptr)
+        cases.push_back ({ effect, false, true });
+    if (const auto* utility = vyrTest::builtProduct (14))
+        cases.push_back ({ utility, true, true });
+    if (cases.empty())
+        GTEST_SKIP() << "this build made no app that needs no input";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.product->name) + (c.saved ? ", a set-up with an input saved" : ", nothing saved"));
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyr-output-only", "");
         ASSERT_TRUE (folder.createDirectory());
         const juce::ScopeGuard removeFolder { [&folder] { folder.deleteRecursively(); } };
@@ -257,13 +283,21 @@ TEST (StandaloneApp, SongPlayersOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
         const auto output = folder.getChildFile ("out.pipe");
         ASSERT_EQ (mkfifo (output.getFullPathName().toRawUTF8(), 0600), 0);
         const auto alsa = writeFileDeviceConfig (folder, input, output);
+        const auto config = folder.getChildFile ("home").getChildFile (".config");
+        ASSERT_TRUE (config.createDirectory());
+        const auto settings = config.getChildFile (juce::String (c.product->name) + ".settings");
+        if (c.saved)
+            settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n    "
+                                      + savedWithInput + "\n  </VALUE>\n</PROPERTIES>\n");
         const int pipe = open (output.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE (pipe, 0);
         const juce::ScopeGuard closePipe { [pipe] { close (pipe); } };
         juce::StringPairArray environment;
         environment.set ("ALSA_CONFIG_PATH", alsa.getFullPathName());
-        vyrTest::RunningApp app (product.standalone, environment);
-        ASSERT_TRUE (app.started()) << "cannot start " << product.standalone;
+        environment.set ("HOME", config.getParentDirectory().getFullPathName());
+        environment.set ("XDG_CONFIG_HOME", config.getFullPathName());
+        vyrTest::RunningApp app (c.product->standalone, environment);
+        ASSERT_TRUE (app.started()) << "cannot start " << c.product->standalone;
 
         // The output is read all along (it paces the app); bytes read after the window shows count.
         long afterWindow = 0;
@@ -282,7 +316,7 @@ TEST (StandaloneApp, SongPlayersOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
         {
             drain();
             window = std::strtoul (commandOutput ("xdotool search --all --onlyvisible --pid " + std::to_string (app.pid) + " --name '^"
-                                                  + std::string (product.name) + "$' 2>/dev/null").c_str(), nullptr, 10);
+                                                  + std::string (c.product->name) + "$' 2>/dev/null").c_str(), nullptr, 10);
         }
         ASSERT_NE (window, 0ul) << "no window within the time limit:\n" << app.output();
         // A tenth of a second of stereo float frames at 48 kHz.
@@ -293,8 +327,20 @@ TEST (StandaloneApp, SongPlayersOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
         int inputHandles = 0;
         for (const auto& fd : juce::File ("/proc/" + std::to_string (app.pid) + "/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
             inputHandles += fd.getLinkedTarget() == input ? 1 : 0;
-        EXPECT_EQ (inputHandles, 0) << "the app holds the device's input open";
+        EXPECT_EQ (inputHandles, c.keepsInput ? 1 : 0) << (c.keepsInput ? "the device's input is closed" : "the app holds the device's input open");
+
+        // Closed as a user closes it; the device's output is drained until the app has ended.
+        ASSERT_TRUE (sendWindowClose (window));
+        for (Deadline limit (std::chrono::seconds (60)); ! app.hasExited() && ! limit.passed();)
+            drain();
+        ASSERT_TRUE (app.exited) << "the app did not quit after its window was closed:\n" << app.output();
+        juce::PropertiesFile::Options options;
+        const juce::PropertiesFile kept (settings, options);
+        const auto audioSetup = kept.getXmlValue ("audioSetup");
+        if (c.saved)
+            EXPECT_TRUE (audioSetup != nullptr && audioSetup->getStringAttribute ("audioInputDeviceName") == "Default ALSA Input")
+                << "the saved set-up was not kept:\n" << settings.loadFileAsString();
+        else
+            EXPECT_EQ (audioSetup, nullptr) << "a set-up nobody chose was saved:\n" << settings.loadFileAsString();
     }
-    if (tried == 0)
-        GTEST_SKIP() << "this build made no song player";
 }

@@ -3,8 +3,9 @@
 // restored in the Standalone), so saving a state to a file or loading one back would do nothing
 // useful: the menu offers the audio settings and the reset only (`vyrStandaloneOptionsMenu`).
 //
-// The song players (the full chain and VYR Quarn) open their audio device for output only until
-// the user chooses an input in the audio settings (`openSongPlayersOutputOnly`).
+// The apps whose sound needs no input (the two song players and the signal utility) open their
+// audio device for output only until the user chooses an input in the audio settings
+// (`outputOnlyDefaultSetup`).
 //
 // Compiled into the Standalone targets only, which build with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP.
 
@@ -41,26 +42,40 @@ private:
 // it delivers only what the server has already played, so the output can never run ahead of it,
 // and where the server converts the app's rate (a 44.1 kHz app on a 48 kHz server) it runs dry
 // over and over, more than half the time silent. A song player uses no input unless the user
-// switches its microphone on (and the framework mutes the input until the user lifts that in the
-// audio settings too), so at its default set-up it opens the device for output only. A set-up the
-// user saved is kept, and choosing an input in the audio settings opens it as before. The single
-// effects and the signal utility process the device's input, so they keep it.
-void openSongPlayersOutputOnly (juce::StandalonePluginHolder& holder, bool setupWasSaved)
+// switches its microphone on, and the signal utility's generator, on at launch, writes every block
+// itself; the framework mutes the input of both until the user lifts that in the audio settings.
+// So at their default set-up they open the device for output only, from its first opening: a
+// device opened with the input stalls at once, and the generator would stutter and fall silent
+// while the window builds, until a switch could close it. The single effects exist to process the
+// device's input, so they keep it. An app carries its product's name.
+bool appNeedsNoInput (const juce::String& appName)
 {
-    auto* processor = dynamic_cast<VyrAudioProcessor*> (holder.processor.get());
-    const bool playsSongs = processor != nullptr && (processor->product == vyrProducts::fullChain || processor->product == vyrProducts::quarn);
-    if (setupWasSaved || ! playsSongs)
-        return;
-    const auto opened = holder.deviceManager.getAudioDeviceSetup();
-    if (opened.inputDeviceName.isEmpty() || opened.outputDeviceName.isEmpty())
-        return;
-    // As the settings' input list does with "<< none >>"; not remembered as the user's choice, so
-    // the next start begins from the default set-up again. A device that will not open so goes
-    // back to what worked.
-    auto outputOnly = opened;
-    outputOnly.inputDeviceName.clear();
-    if (holder.deviceManager.setAudioDeviceSetup (outputOnly, false).isNotEmpty())
-        holder.deviceManager.setAudioDeviceSetup (opened, false);
+    for (const auto product : { vyrProducts::fullChain, vyrProducts::quarn, vyrProducts::signalUtility })
+        if (appName == VyrAudioProcessor::productName (product))
+            return true;
+    return false;
+}
+
+// The framework's default set-up without its input, in the form of a set-up saved in the audio
+// settings: the device type the framework picks (the first that has devices) and its default output.
+// Null when that type offers no output.
+std::unique_ptr<juce::XmlElement> outputOnlyDefaultSetup()
+{
+    juce::AudioDeviceManager probe;
+    for (auto* type : probe.getAvailableDeviceTypes())
+    {
+        const auto outputs = type->getDeviceNames (false);
+        if (outputs.isEmpty() && type->getDeviceNames (true).isEmpty())
+            continue;
+        if (outputs.isEmpty())
+            return nullptr;
+        auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        setup->setAttribute ("deviceType", type->getTypeName());
+        setup->setAttribute ("audioOutputDeviceName", outputs[juce::jmax (0, type->getDefaultDeviceIndex (false))]);
+        setup->setAttribute ("audioInputDeviceName", juce::String());
+        return setup;
+    }
+    return nullptr;
 }
 
 // The framework's default Standalone application with the window above.
@@ -86,17 +101,38 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const bool setupWasSaved = appProperties.getUserSettings()->getXmlValue ("audioSetup") != nullptr;
+        // The framework's window opens the device as it builds, from the set-up saved in the
+        // settings. With nothing saved, an app that needs no input hands it the output-only set-up
+        // through a fallback the settings consult: the user's file is not written, and a device
+        // that will not open so falls back to the framework's default set-up.
+        auto* settings = appProperties.getUserSettings();
+        juce::PropertySet outputOnly;
+        if (settings->getXmlValue ("audioSetup") == nullptr && appNeedsNoInput (getApplicationName()))
+            if (const auto setup = outputOnlyDefaultSetup())
+            {
+                outputOnly.setValue ("audioSetup", setup.get());
+                settings->setFallbackPropertySet (&outputOnly);
+            }
         mainWindow = std::make_unique<VyrStandaloneWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
-        openSongPlayersOutputOnly (*mainWindow->pluginHolder, setupWasSaved);
+            settings, false);
+        settings->setFallbackPropertySet (nullptr);
+        // The framework takes a set-up it was handed as the user's choice and saves it at the end;
+        // what it holds now is kept to tell that apart from one the user chooses later.
+        if (outputOnly.getAllProperties().size() > 0)
+            handedSetup = mainWindow->pluginHolder->deviceManager.createStateXml();
         mainWindow->setVisible (true);
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        // Not remembered: the next start begins from the default set-up again, whatever the
+        // system's default device is by then.
+        auto* settings = appProperties.getUserSettings();
+        if (const auto saved = settings->getXmlValue ("audioSetup"); saved != nullptr && handedSetup != nullptr
+                                                                     && saved->isEquivalentTo (handedSetup.get(), false))
+            settings->removeValue ("audioSetup");
         appProperties.saveIfNeeded();
     }
 
@@ -122,6 +158,7 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<VyrStandaloneWindow> mainWindow;
+    std::unique_ptr<juce::XmlElement> handedSetup;
 };
 } // namespace
 
