@@ -234,11 +234,12 @@ TEST (StandaloneApp, SingleEffectAppProcessesTheAudioDevicesInput)
 // default set-up, nothing saved: a desktop sound server's input would be the monitor of the very
 // output it plays into, which the device's loop would wait on before every block. A single effect,
 // there to process the input, keeps it open, and so does an app whose user saved a set-up with an
-// input. The device here offers both directions, made of ALSA's built-in plug-ins only: its capture
-// side reads a file, its playback side writes into a pipe this test reads. Once the window shows
-// (the set-up is settled before it does), the output flows, and the app holds a handle on the
-// capture's file exactly when it keeps the input. Closed by the user, the app leaves the set-up in
-// its settings as it found it: the output-only set-up is not remembered as the user's choice.
+// input; the empty set-up the framework saves when nobody chose one counts as nothing saved. The
+// device here offers both directions, made of ALSA's built-in plug-ins only: its capture side reads
+// a file, its playback side writes into a pipe this test reads. Once the window shows (the set-up
+// is settled before it does), the output flows, and the app holds a handle on the capture's file
+// exactly when it keeps the input. Closed by the user, the app leaves a saved set-up as it was and
+// saves none of its own: the output-only set-up is not remembered as the user's choice.
 TEST (StandaloneApp, AppsThatNeedNoInputOpenTheirDeviceForOutputOnlyAtTheirDefaultSetUp)
 {
     // The first single effect built stands for them all.
@@ -250,25 +251,37 @@ TEST (StandaloneApp, AppsThatNeedNoInputOpenTheirDeviceForOutputOnlyAtTheirDefau
     // The default device of the configuration below, as the framework names its two sides.
     const juce::String savedWithInput ("<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Default ALSA Output\" "
                                        "audioInputDeviceName=\"Default ALSA Input\"/>");
+    // What the settings hold at launch: nothing, the empty value a run where nobody chose a set-up
+    // leaves, or a set-up with an input.
+    enum class Saved
+    {
+        nothing,
+        emptySetUp,
+        withInput
+    };
     struct Case
     {
         const vyrTest::BuiltProduct* product;
-        bool saved, keepsInput;
+        Saved saved;
+        bool keepsInput;
     };
     std::vector<Case> cases;
     for (const int number : { 0, 15, 14 })
         if (const auto* product = vyrTest::builtProduct (number))
-            cases.push_back ({ product, false, false });
+            cases.push_back ({ product, Saved::nothing, false });
     if (effect != nullptr)
-        cases.push_back ({ effect, false, true });
+        cases.push_back ({ effect, Saved::nothing, true });
     if (const auto* utility = vyrTest::builtProduct (14))
-        cases.push_back ({ utility, true, true });
+    {
+        cases.push_back ({ utility, Saved::emptySetUp, false });
+        cases.push_back ({ utility, Saved::withInput, true });
+    }
     if (cases.empty())
         GTEST_SKIP() << "this build made no app that needs no input";
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::string (c.product->name) + (c.saved ? ", a set-up with an input saved" : ", nothing saved"));
+        SCOPED_TRACE (std::string (c.product->name) + (c.saved == Saved::nothing ? ", nothing saved" : c.saved == Saved::emptySetUp ? ", an empty set-up saved" : ", a set-up with an input saved"));
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyr-output-only", "");
         ASSERT_TRUE (folder.createDirectory());
         const juce::ScopeGuard removeFolder { [&folder] { folder.deleteRecursively(); } };
@@ -286,7 +299,9 @@ TEST (StandaloneApp, AppsThatNeedNoInputOpenTheirDeviceForOutputOnlyAtTheirDefau
         const auto config = folder.getChildFile ("home").getChildFile (".config");
         ASSERT_TRUE (config.createDirectory());
         const auto settings = config.getChildFile (juce::String (c.product->name) + ".settings");
-        if (c.saved)
+        if (c.saved == Saved::emptySetUp)
+            settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\" val=\"\"/>\n</PROPERTIES>\n");
+        else if (c.saved == Saved::withInput)
             settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n    "
                                       + savedWithInput + "\n  </VALUE>\n</PROPERTIES>\n");
         const int pipe = open (output.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
@@ -337,7 +352,7 @@ TEST (StandaloneApp, AppsThatNeedNoInputOpenTheirDeviceForOutputOnlyAtTheirDefau
         juce::PropertiesFile::Options options;
         const juce::PropertiesFile kept (settings, options);
         const auto audioSetup = kept.getXmlValue ("audioSetup");
-        if (c.saved)
+        if (c.saved == Saved::withInput)
             EXPECT_TRUE (audioSetup != nullptr && audioSetup->getStringAttribute ("audioInputDeviceName") == "Default ALSA Input")
                 << "the saved set-up was not kept:\n" << settings.loadFileAsString();
         else

@@ -104,19 +104,23 @@ public:
         // The framework's window opens the device as it builds, from the set-up saved in the
         // settings. With nothing saved, an app that needs no input hands it the output-only set-up
         // through a fallback the settings consult: the user's file is not written, and a device
-        // that will not open so falls back to the framework's default set-up.
+        // that will not open so falls back to the framework's default set-up. The framework saves
+        // "nothing chosen" as an empty value, which would hide the fallback: it is taken away.
         auto* settings = appProperties.getUserSettings();
+        auto* commonSettings = settings->getFallbackPropertySet();
         juce::PropertySet outputOnly;
         if (settings->getXmlValue ("audioSetup") == nullptr && appNeedsNoInput (getApplicationName()))
             if (const auto setup = outputOnlyDefaultSetup())
             {
+                settings->removeValue ("audioSetup");
                 outputOnly.setValue ("audioSetup", setup.get());
+                outputOnly.setFallbackPropertySet (commonSettings);
                 settings->setFallbackPropertySet (&outputOnly);
             }
         mainWindow = std::make_unique<VyrStandaloneWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false);
-        settings->setFallbackPropertySet (nullptr);
+        settings->setFallbackPropertySet (commonSettings);
         // The framework takes a set-up it was handed as the user's choice and saves it at the end;
         // what it holds now is kept to tell that apart from one the user chooses later.
         if (outputOnly.getAllProperties().size() > 0)
