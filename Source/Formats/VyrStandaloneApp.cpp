@@ -109,21 +109,23 @@ public:
         auto* settings = appProperties.getUserSettings();
         auto* commonSettings = settings->getFallbackPropertySet();
         juce::PropertySet outputOnly;
-        if (settings->getXmlValue ("audioSetup") == nullptr && appNeedsNoInput (getApplicationName()))
-            if (const auto setup = outputOnlyDefaultSetup())
-            {
-                settings->removeValue ("audioSetup");
-                outputOnly.setValue ("audioSetup", setup.get());
-                outputOnly.setFallbackPropertySet (commonSettings);
-                settings->setFallbackPropertySet (&outputOnly);
-            }
+        const auto setup = settings->getXmlValue ("audioSetup") == nullptr && appNeedsNoInput (getApplicationName())
+                               ? outputOnlyDefaultSetup()
+                               : nullptr;
+        if (setup != nullptr)
+        {
+            settings->removeValue ("audioSetup");
+            outputOnly.setValue ("audioSetup", setup.get());
+            outputOnly.setFallbackPropertySet (commonSettings);
+            settings->setFallbackPropertySet (&outputOnly);
+        }
         mainWindow = std::make_unique<VyrStandaloneWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false);
         settings->setFallbackPropertySet (commonSettings);
         // The framework takes a set-up it was handed as the user's choice and saves it at the end;
         // what it holds now is kept to tell that apart from one the user chooses later.
-        if (outputOnly.getAllProperties().size() > 0)
+        if (setup != nullptr)
             handedSetup = mainWindow->pluginHolder->deviceManager.createStateXml();
         mainWindow->setVisible (true);
     }
@@ -134,9 +136,9 @@ public:
         // Not remembered: the next start begins from the default set-up again, whatever the
         // system's default device is by then.
         auto* settings = appProperties.getUserSettings();
-        if (const auto saved = settings->getXmlValue ("audioSetup"); saved != nullptr && handedSetup != nullptr
-                                                                     && saved->isEquivalentTo (handedSetup.get(), false))
-            settings->removeValue ("audioSetup");
+        if (handedSetup != nullptr)
+            if (const auto saved = settings->getXmlValue ("audioSetup"); saved != nullptr && saved->isEquivalentTo (handedSetup.get(), false))
+                settings->removeValue ("audioSetup");
         appProperties.saveIfNeeded();
     }
 
