@@ -119,6 +119,19 @@ namespace vyrTestSignals
     //==============================================================================
     // Measurements
 
+    // Upward zero crossings of one channel, in samples, interpolated between samples.
+    inline std::vector<double> upwardCrossings (const juce::AudioBuffer<float>& b, int ch)
+    {
+        std::vector<double> t;
+        for (int i = 1; i < b.getNumSamples(); ++i)
+        {
+            const double a = b.getSample (ch, i - 1), c = b.getSample (ch, i);
+            if (a < 0.0 && c >= 0.0)
+                t.push_back (i - 1 + a / (a - c));
+        }
+        return t;
+    }
+
     // Largest magnitude over every channel, from sample `start` on.
     inline float peak (const juce::AudioBuffer<float>& b, int start = 0)
     {

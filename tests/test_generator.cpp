@@ -12,6 +12,7 @@ constexpr double pi = juce::MathConstants<double>::pi;
 using vyrTestSignals::peakOf;
 using vyrTestSignals::rmsOf;
 using vyrTestSignals::toDb;
+using vyrTestSignals::upwardCrossings;
 
 // The signal-utility product run the way a host runs it: every block goes through processBlock.
 struct UtilityRig
@@ -69,19 +70,6 @@ double goertzelDb (const juce::AudioBuffer<float>& b, int ch, double freq, doubl
         im -= x * std::sin (w * i);
     }
     return toDb (2.0 * std::sqrt (re * re + im * im) / (0.5 * len));
-}
-
-// Upward zero crossings, interpolated between samples.
-std::vector<double> upwardCrossings (const juce::AudioBuffer<float>& b, int ch)
-{
-    std::vector<double> t;
-    for (int i = 1; i < b.getNumSamples(); ++i)
-    {
-        const double a = b.getSample (ch, i - 1), c = b.getSample (ch, i);
-        if (a < 0.0 && c >= 0.0)
-            t.push_back (i - 1 + a / (a - c));
-    }
-    return t;
 }
 
 double correlation (const juce::AudioBuffer<float>& b)

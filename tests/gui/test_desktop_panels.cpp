@@ -2,6 +2,9 @@
 // panel and the master level panel, driven by real clicks where a user would click.
 #include "FileTestUtil.h"
 #include "GuiTestUtil.h"
+#include "OpenEditor.h"
+#include "TestSignals.h"
+#include "Ui/Shell/DesktopTopGrid.h"
 #include "Ui/Shell/AudioSourcePanel.h"
 #include "Ui/Shell/DesktopMeterPanels.h"
 #include "Ui/Shell/SignalUtilityPanel.h"
@@ -299,6 +302,221 @@ TEST (SignalUtilityPanel, SyncsFromTheGeneratorWhenBuiltAndNamesTheNote)
         EXPECT_GE (b.getWidth(), 1);
     EXPECT_EQ (panel.presetBox.getWidth(), 0);
     render (panel);
+}
+
+namespace
+{
+// The controls of the generator panel that show now, other than the one given.
+std::vector<juce::Component*> otherShownControls (SignalUtilityPanel& panel, const juce::Component* except)
+{
+    std::vector<juce::Component*> out;
+    for (auto* c : panel.getChildren())
+        if (c != except && c->isVisible())
+            out.push_back (c);
+    return out;
+}
+
+// Frequency of the whole period that starts first after `from` seconds, from upward zero crossings.
+double frequencyAfter (const juce::AudioBuffer<float>& out, double sr, double from)
+{
+    const auto zc = vyrTestSignals::upwardCrossings (out, 0);
+    for (size_t i = 1; i < zc.size(); ++i)
+        if (zc[i - 1] / sr > from)
+            return sr / (zc[i] - zc[i - 1]);
+    return 0.0;
+}
+}
+
+// With Sweep chosen, the rate row and the Start, End and Duration knobs show whole where the panel
+// is laid out: product 14's page and the desktop's generator panel at the window's default and
+// smallest sizes, in every identity. They take the places of the frequency and duty knobs, which
+// a sweep does not use; the level and DC offset knobs, the readout and the left column stay where
+// every other waveform has them.
+TEST (SignalUtilityPanel, SweepControlsHaveRoomWhereverThePanelIsLaidOut)
+{
+    OpenEditor page (14), desktop (0, true);
+    ASSERT_NE (page.editor->shell.utilityView, nullptr);
+    ASSERT_NE (desktop.editor->shell.desktopGrid, nullptr);
+    struct Place { const char* name; VyrAudioProcessorEditor* editor; SignalUtilityPanel* panel; int w, h; };
+    const Place places[] = { { "page", page.editor.get(), page.editor->shell.utilityView.get(), 855, 470 },
+                             { "desktop", desktop.editor.get(), &desktop.editor->shell.desktopGrid->utility, 1280, 900 },
+                             { "smallest desktop", desktop.editor.get(), &desktop.editor->shell.desktopGrid->utility, 1200, 800 } };
+    for (const auto& place : places)
+    {
+        auto& panel = *place.panel;
+        auto& proc = panel.proc;
+        place.editor->setSize (place.w, place.h);
+        for (int theme = 0; theme < 6; ++theme)
+        {
+            SCOPED_TRACE (juce::String (place.name) + ", identity " + juce::String (theme) + ", panel " + juce::String (panel.getWidth())
+                          + " wide");
+            proc.themeIndex = theme;
+            proc.utilWave = 0;
+            panel.resized();
+            const auto levelBefore = panel.levelKnob.getBounds(), dcBefore = panel.dcKnob.getBounds();
+            const auto invertBefore = panel.invertButtons[3].getBounds(), stereoBefore = panel.stereoButton.getBounds();
+            const auto readoutBefore = panel.readoutArea;
+
+            proc.utilWave = 8;
+            panel.resized();
+            EXPECT_FALSE (panel.freqKnob.isVisible());
+            EXPECT_FALSE (panel.dutyKnob.isVisible());
+            EXPECT_EQ (panel.levelKnob.getBounds(), levelBefore);
+            EXPECT_EQ (panel.dcKnob.getBounds(), dcBefore);
+            EXPECT_EQ (panel.invertButtons[3].getBounds(), invertBefore);
+            EXPECT_EQ (panel.stereoButton.getBounds(), stereoBefore);
+
+            const std::pair<juce::Component*, const char*> controls[] = { { &panel.sweepLogButton, "Log" },
+                                                                          { &panel.sweepLinButton, "Linear" },
+                                                                          { &panel.sweepStartKnob, "Start" },
+                                                                          { &panel.sweepEndKnob, "End" },
+                                                                          { &panel.sweepDurKnob, "Duration" } };
+            for (const auto& [c, name] : controls)
+            {
+                SCOPED_TRACE (name);
+                EXPECT_TRUE (c->isVisible());
+                EXPECT_FALSE (c->getBounds().isEmpty());
+                EXPECT_TRUE (panel.getLocalBounds().contains (c->getBounds())) << c->getBounds().toString();
+                for (auto* other : otherShownControls (panel, c))
+                    EXPECT_FALSE (c->getBounds().intersects (other->getBounds())) << c->getBounds().toString() << " and "
+                                                                                    << other->getBounds().toString();
+                EXPECT_FALSE (c->getBounds().intersects (panel.readoutArea));
+            }
+            // the pills are as tall as the invert row's; their caption has its strip above them,
+            // clear of every control
+            EXPECT_EQ (panel.sweepLogButton.getHeight(), panel.invertButtons[0].getHeight());
+            EXPECT_EQ (panel.sweepLinButton.getY(), panel.sweepLogButton.getY());
+            const juce::Rectangle<int> caption (panel.sweepLogButton.getX(), panel.sweepLogButton.getY() - 16, 48, 14);
+            for (auto* other : otherShownControls (panel, nullptr))
+                EXPECT_FALSE (caption.intersects (other->getBounds())) << other->getBounds().toString();
+            // each knob has room for its dial, its value and its label, at the widest value
+            for (auto* k : { &panel.sweepStartKnob, &panel.sweepEndKnob, &panel.sweepDurKnob })
+            {
+                EXPECT_GE (k->size, 40);
+                EXPECT_LE (k->size, 68);
+                EXPECT_GE (k->getHeight(), k->size + 26);
+                EXPECT_GE (k->getWidth(), k->size);
+                const double widest = k == &panel.sweepDurKnob ? 30.0 : 20000.0, was = k->slider.getValue();
+                k->slider.setValue (widest, juce::dontSendNotification);
+                EXPECT_LE (juce::Font (12.0f, juce::Font::bold).getStringWidthFloat (k->valueText()), (float) k->getWidth()) << k->valueText();
+                k->slider.setValue (was, juce::dontSendNotification);
+            }
+            // the readout keeps room for both peak rows and the RMS line
+            EXPECT_GE (panel.readoutArea.getHeight(), 88);
+            EXPECT_EQ (panel.readoutArea.getBottom(), readoutBefore.getBottom());
+        }
+        proc.themeIndex = 0;
+        proc.utilWave = 8;
+        panel.resized();
+        savePng (render (panel), juce::String ("utility-sweep-") + juce::String (place.name).replace (" ", "-"));
+        proc.utilWave = 0;
+        panel.resized();
+    }
+}
+
+// Every waveform but Sweep keeps the layout it always had (product 14's page, dark identity).
+TEST (SignalUtilityPanel, OtherWaveformsKeepTheirLayout)
+{
+    auto proc = makeProcessor (14, false);
+    SignalUtilityPanel panel (*proc);
+    panel.setSize (855, 470);
+    for (int wave = 0; wave < 8; ++wave)
+    {
+        SCOPED_TRACE (wave);
+        proc->utilWave = wave;
+        panel.resized();
+        EXPECT_EQ (panel.waveButtons[0].getBounds(), R (23, 87, 165, 56));
+        EXPECT_EQ (panel.waveButtons[8].getBounds(), R (385, 231, 165, 56));
+        EXPECT_EQ (panel.stereoButton.getBounds(), R (384, 337, 167, 28));
+        EXPECT_EQ (panel.invertButtons[0].getBounds(), R (22, 430, 121, 28));
+        EXPECT_EQ (panel.invertButtons[3].getBounds(), R (427, 430, 124, 28));
+        EXPECT_EQ (panel.freqKnob.getBounds(), R (567, 72, 130, 82));
+        EXPECT_EQ (panel.levelKnob.getBounds(), R (701, 72, 130, 82));
+        EXPECT_EQ (panel.dcKnob.getBounds(), R (567, 374, 130, 82));
+        EXPECT_EQ (panel.dutyKnob.getBounds(), R (701, 374, 130, 82));
+        EXPECT_EQ (panel.noteArea, R (565, 158, 268, 16));
+        EXPECT_EQ (panel.readoutArea, R (565, 174, 268, 192));
+        EXPECT_TRUE (panel.freqKnob.isVisible());
+        EXPECT_TRUE (panel.dutyKnob.isVisible());
+        for (juce::Component* c : { (juce::Component*) &panel.sweepLogButton, (juce::Component*) &panel.sweepLinButton,
+                                    (juce::Component*) &panel.sweepStartKnob, (juce::Component*) &panel.sweepEndKnob,
+                                    (juce::Component*) &panel.sweepDurKnob })
+            EXPECT_FALSE (c->isVisible());
+    }
+}
+
+// A user picks Sweep on product 14's page, chooses the law and turns the three knobs with the
+// mouse: the generator plays the sweep they set. Invert and stereo still answer meanwhile.
+TEST (SignalUtilityPanel, TheSweepPlaysWhatItsControlsSet)
+{
+    OpenEditor page (14);
+    auto& proc = *page.proc;
+    auto& panel = *page.editor->shell.utilityView;
+    Desk desk (*page.editor);
+    auto at = [&] (juce::Component& c) { return page.editor->getLocalPoint (&panel, c.getBounds().getCentre()).toFloat(); };
+    auto dialOf = [&] (HardwareKnob& k) { return page.editor->getLocalPoint (&k, k.slider.getBounds().getCentre()).toFloat(); };
+    auto turn = [&] (HardwareKnob& k, float up)
+    {
+        const auto c = dialOf (k);
+        desk.move (c);
+        desk.press (c);
+        for (int i = 1; i <= 4; ++i)
+            desk.drag (c - juce::Point<float> (0.0f, up * (float) i / 4.0f));
+        desk.release (c - juce::Point<float> (0.0f, up));
+    };
+
+    desk.click (at (panel.waveButtons[8]));
+    ASSERT_EQ (proc.utilWave.load(), 8);
+    ASSERT_TRUE (panel.sweepLinButton.isShowing());
+    desk.click (at (panel.sweepLinButton));
+    EXPECT_EQ (proc.utilSweepLog.load(), 0);
+    desk.click (at (panel.sweepLogButton));
+    EXPECT_EQ (proc.utilSweepLog.load(), 1);
+    desk.click (at (panel.sweepLinButton));
+    EXPECT_EQ (proc.utilSweepLog.load(), 0);
+
+    turn (panel.sweepStartKnob, 30.0f);
+    turn (panel.sweepEndKnob, -40.0f);
+    turn (panel.sweepDurKnob, -30.0f);
+    const float start = proc.utilSweepStart.load(), end = proc.utilSweepEnd.load(), duration = proc.utilSweepDur.load();
+    EXPECT_GT (start, 40.0f);
+    EXPECT_LT (end, 15000.0f);
+    EXPECT_LT (duration, 4.0f);
+    EXPECT_GE (duration, 0.5f);
+    EXPECT_DOUBLE_EQ (panel.sweepStartKnob.slider.getValue(), (double) start);
+
+    desk.click (at (panel.invertButtons[1]));
+    EXPECT_EQ (proc.utilInvert.load(), 1);
+    desk.click (at (panel.stereoButton));
+    EXPECT_FALSE (proc.utilStereo.load());
+    desk.click (at (panel.stereoButton));
+    EXPECT_TRUE (proc.utilStereo.load());
+    desk.click (at (panel.invertButtons[0]));
+
+    // What plays: the linear law from the start the knob shows to the end it shows, restarting
+    // after the duration it shows.
+    const double sr = 48000.0;
+    const int block = 512;
+    proc.setPlayConfigDetails (2, 2, sr, block);
+    proc.prepareToPlay (sr, block);
+    proc.utilLevelDb = 0.0f;
+    const int total = (int) std::lround ((duration + 0.25) * sr);
+    juce::AudioBuffer<float> out (2, total), buf (2, block);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < total; done += block)
+    {
+        const int len = std::min (block, total - done);
+        juce::AudioBuffer<float> piece (buf.getArrayOfWritePointers(), 2, 0, len);
+        piece.clear();
+        proc.processBlock (piece, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, done, piece, ch, 0, len);
+    }
+    proc.releaseResources();
+    const double law = 0.5 * (start + end); // the linear law half way
+    EXPECT_NEAR (frequencyAfter (out, sr, 0.5 * duration) / law, 1.0, 0.02);
+    EXPECT_NEAR (frequencyAfter (out, sr, 0.02) / (start + (end - start) * 0.02 / duration), 1.0, 0.1);
+    EXPECT_NEAR (frequencyAfter (out, sr, duration + 0.02) / (start + (end - start) * 0.02 / duration), 1.0, 0.1);
 }
 
 TEST (MasterLevelPanel, FaderColumnFollowsTheLink)

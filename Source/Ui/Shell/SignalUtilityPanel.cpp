@@ -414,31 +414,6 @@ void SignalUtilityPanel::resized()
         invertButtons[3].setBounds (x0 + 3 * (L + 14), iy, juce::jmax (1, u - 3 * (L + 14)), ih);
     }
 
-    for (auto* b : { &sweepLogButton, &sweepLinButton })
-        b->setVisible (sweep);
-    for (auto* k : { &sweepStartKnob, &sweepEndKnob, &sweepDurKnob })
-        k->setVisible (sweep);
-    if (sweep)
-    {
-        take (E + 20);
-        take (16);
-        auto [ry, rh] = take (28);
-        const int lw = juce::jmin (u, (u - 14) / 2);
-        sweepLogButton.setBounds (x0, ry, juce::jmax (lw, 0), rh);
-        sweepLinButton.setBounds (x0 + lw + 14, ry, juce::jmax (u - lw - 14, 0), rh);
-        take (10);
-        auto [sy, S] = take (78);
-        const int hu = u / 2, hs = S / 2;
-        sweepStartKnob.setBounds (x0 + 2, sy + 2, juce::jmax (hu, 4) - 4, juce::jmax (hs - 4, 0));
-        sweepEndKnob.setBounds (x0 + 2 + hu, sy + 2, juce::jmax (u - hu - 4, 0), juce::jmax (hs - 4, 0));
-        sweepDurKnob.setBounds (x0 + 2, sy + 2 + hs, juce::jmax (hu, 4) - 4, juce::jmax (S - hs - 4, 0));
-        for (auto* k : { &sweepStartKnob, &sweepEndKnob, &sweepDurKnob })
-        {
-            k->size = juce::jlimit (40, 68, juce::jmin (k->getHeight() - 26, k->getWidth() - 6));
-            k->resized();
-        }
-    }
-
     // right column
     const int rx = x0 + W - o;
     const int P1 = juce::jmin (R, 86);
@@ -454,6 +429,29 @@ void SignalUtilityPanel::resized()
         k->size = juce::jmax (40, juce::jmin (k->getHeight() - 26, k->getWidth() - 6));
         k->resized();
     }
+
+    // The sweep's own controls take the places of the ones a sweep leaves unused: Start and End
+    // share the frequency knob's place, Duration takes the duty knob's, and the rate row sits
+    // above the readout, its caption where the note would be. The left column has no room for
+    // them: its spare height goes to the grid and its gaps at every panel height.
+    freqKnob.setVisible (! sweep);
+    dutyKnob.setVisible (! sweep);
+    for (juce::Component* c : { (juce::Component*) &sweepLogButton, (juce::Component*) &sweepLinButton, (juce::Component*) &sweepStartKnob,
+                                (juce::Component*) &sweepEndKnob, (juce::Component*) &sweepDurKnob })
+        c->setVisible (sweep);
+    if (sweep)
+    {
+        const int q = ho / 2;
+        sweepStartKnob.setBounds (rx + 1, bodyTop + 2, juce::jmax (q - 2, 0), juce::jmax (P1 - 4, 0));
+        sweepEndKnob.setBounds (rx + q + 1, bodyTop + 2, juce::jmax (ho - q - 2, 0), juce::jmax (P1 - 4, 0));
+        sweepDurKnob.setBounds (dutyKnob.getBounds());
+        for (auto* k : { &sweepStartKnob, &sweepEndKnob, &sweepDurKnob })
+        {
+            k->size = juce::jlimit (40, 68, juce::jmin (k->getHeight() - 26, k->getWidth() - 6));
+            k->resized();
+        }
+    }
+
     const int M = juce::jmax (0, R - P1 - P2);
     int my = bodyTop + P1, mrem = M;
     auto mtake = [&] (int want)
@@ -469,6 +467,15 @@ void SignalUtilityPanel::resized()
     mrem -= bottomGap;
     auto [ny, nh] = mtake (16);
     noteArea = { rx, ny, o, nh };
+    if (sweep)
+    {
+        noteArea = {}; // no note for a sweep: the strip holds the rate row's caption
+        auto [ry, rh] = mtake (28);
+        const int lw = juce::jmax (0, (o - 14) / 2);
+        sweepLogButton.setBounds (rx, ry, lw, rh);
+        sweepLinButton.setBounds (rx + lw + 14, ry, juce::jmax (o - lw - 14, 0), rh);
+        mtake (6);
+    }
     readoutArea = { rx, my, o, juce::jmax (mrem, 0) };
     if (noteArea.getHeight() <= 0)
         noteArea = {};
