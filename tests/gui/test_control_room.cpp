@@ -7,6 +7,7 @@
 #include "OpenEditor.h"
 #include "Ui/Shell/AppShell.h"
 #include "Ui/Shell/DesktopTopGrid.h"
+#include "Ui/Shell/SignalUtilityPanel.h"
 
 #include <cxxabi.h>
 #include <typeinfo>
@@ -64,7 +65,19 @@ juce::StringArray roomless (juce::Component& root)
     return found;
 }
 
-void expectRoomForEverything (OpenEditor& open, const juce::String& where)
+// Whether a component and every parent up to `root` are visible.
+bool shownUnder (const juce::Component& c, const juce::Component& root)
+{
+    const juce::Component* p = &c;
+    for (; p != nullptr && p != &root; p = p->getParentComponent())
+        if (! p->isVisible())
+            return false;
+    return p == &root;
+}
+
+// Walks the editor in every identity, at Sine and at Sweep. `generator` is the generator panel the
+// editor shows, if any: the walk must reach its sweep controls.
+void expectRoomForEverything (OpenEditor& open, const juce::String& where, const SignalUtilityPanel* generator = nullptr)
 {
     auto& shell = open.editor->shell;
     for (int identity = 0; identity < 6; ++identity)
@@ -79,6 +92,8 @@ void expectRoomForEverything (OpenEditor& open, const juce::String& where)
                 shell.utilityView->resized();
             if (shell.desktopGrid != nullptr)
                 shell.desktopGrid->utility.resized();
+            if (generator != nullptr)
+                EXPECT_EQ (shownUnder (generator->sweepStartKnob, *open.editor), wave == 8) << where;
             const auto found = roomless (*open.editor);
             EXPECT_TRUE (found.isEmpty()) << where << ", identity " << identity << (wave == 8 ? ", Sweep chosen" : "") << ":\n"
                                           << found.joinIntoString ("\n");
@@ -107,19 +122,25 @@ TEST (ControlRoom, EveryControlAnEditorShowsHasRoom)
                     expectRoomForEverything (open, layout + ", page " + juce::String (page));
                 }
             };
-            if (product != 0)
+            if (product == 14)
+                expectRoomForEverything (open, where, shell.utilityView.get());
+            else if (product != 0)
                 expectRoomForEverything (open, where);
             else if (! standalone)
                 everyPage (where);
             else
             {
-                // the desktop layout, also at the smallest window the app allows and in its Basic
-                // view, then the plug-in layout's pages
-                expectRoomForEverything (open, where);
+                // the desktop layout and its Basic view, also at the smallest window the app
+                // allows, then the plug-in layout's pages
+                ASSERT_NE (shell.desktopGrid, nullptr);
+                const auto* generator = &shell.desktopGrid->utility;
+                expectRoomForEverything (open, where, generator);
                 open.editor->setSize (1200, 800);
-                expectRoomForEverything (open, "product 0's desktop at 1200x800");
+                expectRoomForEverything (open, "product 0's desktop at 1200x800", generator);
                 shell.setPro (false);
                 expectRoomForEverything (open, "product 0's Basic view at 1200x800");
+                open.editor->setSize (1280, 900);
+                expectRoomForEverything (open, "product 0's Basic view at 1280x900");
                 shell.setPro (true);
                 shell.chooseLayout (AppShell::plugIn);
                 everyPage ("product 0's plug-in layout in the Standalone app");

@@ -316,14 +316,15 @@ std::vector<juce::Component*> otherShownControls (SignalUtilityPanel& panel, con
     return out;
 }
 
-// Frequency of the whole period that starts first after `from` seconds, from upward zero crossings.
-double frequencyAfter (const juce::AudioBuffer<float>& out, double sr, double from)
+// The first whole period that starts after `from` seconds, from upward zero crossings: its middle,
+// in seconds, and its frequency.
+std::pair<double, double> periodAfter (const juce::AudioBuffer<float>& out, double sr, double from)
 {
     const auto zc = vyrTestSignals::upwardCrossings (out, 0);
     for (size_t i = 1; i < zc.size(); ++i)
         if (zc[i - 1] / sr > from)
-            return sr / (zc[i] - zc[i - 1]);
-    return 0.0;
+            return { 0.5 * (zc[i - 1] + zc[i]) / sr, sr / (zc[i] - zc[i - 1]) };
+    return { 0.0, 0.0 };
 }
 }
 
@@ -337,15 +338,18 @@ TEST (SignalUtilityPanel, SweepControlsHaveRoomWhereverThePanelIsLaidOut)
     OpenEditor page (14), desktop (0, true);
     ASSERT_NE (page.editor->shell.utilityView, nullptr);
     ASSERT_NE (desktop.editor->shell.desktopGrid, nullptr);
-    struct Place { const char* name; VyrAudioProcessorEditor* editor; SignalUtilityPanel* panel; int w, h; };
-    const Place places[] = { { "page", page.editor.get(), page.editor->shell.utilityView.get(), 855, 470 },
-                             { "desktop", desktop.editor.get(), &desktop.editor->shell.desktopGrid->utility, 1280, 900 },
-                             { "smallest desktop", desktop.editor.get(), &desktop.editor->shell.desktopGrid->utility, 1200, 800 } };
+    // the window's size, and the panel's there (the desktop's scroll bar takes 4 px of its width)
+    struct Place { const char* name; VyrAudioProcessorEditor* editor; SignalUtilityPanel* panel; int w, h; R panelSize; };
+    const Place places[] = { { "page", page.editor.get(), page.editor->shell.utilityView.get(), 855, 470, R (855, 470) },
+                             { "desktop", desktop.editor.get(), &desktop.editor->shell.desktopGrid->utility, 1280, 900, R (612, 400) },
+                             { "smallest desktop", desktop.editor.get(), &desktop.editor->shell.desktopGrid->utility, 1200, 800,
+                               R (572, 400) } };
     for (const auto& place : places)
     {
         auto& panel = *place.panel;
         auto& proc = panel.proc;
         place.editor->setSize (place.w, place.h);
+        EXPECT_EQ (panel.getLocalBounds(), place.panelSize) << place.name;
         for (int theme = 0; theme < 6; ++theme)
         {
             SCOPED_TRACE (juce::String (place.name) + ", identity " + juce::String (theme) + ", panel " + juce::String (panel.getWidth())
@@ -477,12 +481,12 @@ TEST (SignalUtilityPanel, TheSweepPlaysWhatItsControlsSet)
 
     turn (panel.sweepStartKnob, 30.0f);
     turn (panel.sweepEndKnob, -40.0f);
-    turn (panel.sweepDurKnob, -30.0f);
+    turn (panel.sweepDurKnob, -10.0f);
     const float start = proc.utilSweepStart.load(), end = proc.utilSweepEnd.load(), duration = proc.utilSweepDur.load();
     EXPECT_GT (start, 40.0f);
     EXPECT_LT (end, 15000.0f);
     EXPECT_LT (duration, 4.0f);
-    EXPECT_GE (duration, 0.5f);
+    EXPECT_GT (duration, 1.0f); // followed the mouse, short of its end
     EXPECT_DOUBLE_EQ (panel.sweepStartKnob.slider.getValue(), (double) start);
 
     desk.click (at (panel.invertButtons[1]));
@@ -513,10 +517,12 @@ TEST (SignalUtilityPanel, TheSweepPlaysWhatItsControlsSet)
             out.copyFrom (ch, done, piece, ch, 0, len);
     }
     proc.releaseResources();
-    const double law = 0.5 * (start + end); // the linear law half way
-    EXPECT_NEAR (frequencyAfter (out, sr, 0.5 * duration) / law, 1.0, 0.02);
-    EXPECT_NEAR (frequencyAfter (out, sr, 0.02) / (start + (end - start) * 0.02 / duration), 1.0, 0.1);
-    EXPECT_NEAR (frequencyAfter (out, sr, duration + 0.02) / (start + (end - start) * 0.02 / duration), 1.0, 0.1);
+    auto law = [&] (double t) { return start + (end - start) * std::fmod (t, (double) duration) / duration; };
+    for (const double from : { 0.02, 0.5 * duration, duration + 0.02 }) // the next sweep starts over
+    {
+        const auto [t, f] = periodAfter (out, sr, from);
+        EXPECT_NEAR (f / law (t), 1.0, 0.02) << "at " << t << " s";
+    }
 }
 
 TEST (MasterLevelPanel, FaderColumnFollowsTheLink)
