@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/PluginProcessor.h"
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,24 @@ namespace vyrTest
     {
         p.setPlayConfigDetails (channels, channels, sampleRate, blockSize);
         p.prepareToPlay (sampleRate, blockSize);
+    }
+
+    // Runs `numSamples` samples of silence through the processor in blocks of `blockSize`, as a host
+    // feeds it; the result holds what it wrote, every channel end to end.
+    inline juce::AudioBuffer<float> renderSilence (VyrAudioProcessor& p, int numSamples, int blockSize, int channels = 2)
+    {
+        juce::AudioBuffer<float> out (channels, numSamples), buf (channels, blockSize);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const int len = std::min (blockSize, numSamples - done);
+            juce::AudioBuffer<float> piece (buf.getArrayOfWritePointers(), channels, 0, len);
+            piece.clear();
+            p.processBlock (piece, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                out.copyFrom (ch, done, piece, ch, 0, len);
+        }
+        return out;
     }
 
     inline void setParam (VyrAudioProcessor& p, const char* id, float plainValue)

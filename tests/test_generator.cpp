@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "TestSignals.h"
 #include "Core/PluginProcessor.h"
+#include "ProcessorFixture.h"
 
 #include <cmath>
 #include <vector>
@@ -20,27 +21,12 @@ struct UtilityRig
     explicit UtilityRig (double rate = 48000.0, int blockSize = 512, int channels = 2)
         : sr (rate), block (blockSize), numChannels (channels)
     {
-        proc.setPlayConfigDetails (channels, channels, rate, blockSize);
-        proc.prepareToPlay (rate, blockSize);
+        vyrTest::prepare (proc, rate, blockSize, channels);
         proc.utilRandom.setSeed (1234);
     }
 
     // Renders the next `numSamples` samples; the result holds every channel end to end.
-    juce::AudioBuffer<float> run (int numSamples)
-    {
-        juce::AudioBuffer<float> out (numChannels, numSamples), buf (numChannels, block);
-        juce::MidiBuffer midi;
-        for (int done = 0; done < numSamples; done += block)
-        {
-            const int len = std::min (block, numSamples - done);
-            juce::AudioBuffer<float> piece (buf.getArrayOfWritePointers(), numChannels, 0, len);
-            piece.clear();
-            proc.processBlock (piece, midi);
-            for (int ch = 0; ch < numChannels; ++ch)
-                out.copyFrom (ch, done, piece, ch, 0, len);
-        }
-        return out;
-    }
+    juce::AudioBuffer<float> run (int numSamples) { return vyrTest::renderSilence (proc, numSamples, block, numChannels); }
 
     int seconds (double s) const { return (int) std::lround (s * sr); }
 

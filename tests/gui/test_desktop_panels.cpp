@@ -501,21 +501,9 @@ TEST (SignalUtilityPanel, TheSweepPlaysWhatItsControlsSet)
     // after the duration it shows.
     const double sr = 48000.0;
     const int block = 512;
-    proc.setPlayConfigDetails (2, 2, sr, block);
-    proc.prepareToPlay (sr, block);
+    vyrTest::prepare (proc, sr, block);
     proc.utilLevelDb = 0.0f;
-    const int total = (int) std::lround ((duration + 0.25) * sr);
-    juce::AudioBuffer<float> out (2, total), buf (2, block);
-    juce::MidiBuffer midi;
-    for (int done = 0; done < total; done += block)
-    {
-        const int len = std::min (block, total - done);
-        juce::AudioBuffer<float> piece (buf.getArrayOfWritePointers(), 2, 0, len);
-        piece.clear();
-        proc.processBlock (piece, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            out.copyFrom (ch, done, piece, ch, 0, len);
-    }
+    const auto out = vyrTest::renderSilence (proc, (int) std::lround ((duration + 0.25) * sr), block);
     proc.releaseResources();
     auto law = [&] (double t) { return start + (end - start) * std::fmod (t, (double) duration) / duration; };
     for (const double from : { 0.02, 0.5 * duration, duration + 0.02 }) // the next sweep starts over
