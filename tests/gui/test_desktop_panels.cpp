@@ -409,9 +409,18 @@ TEST (SignalUtilityPanel, SweepControlsHaveRoomWhereverThePanelIsLaidOut)
             EXPECT_GE (panel.readoutArea.getHeight(), 88);
             EXPECT_EQ (panel.readoutArea.getBottom(), readoutBefore.getBottom());
         }
-        proc.themeIndex = 0;
-        proc.utilWave = 8;
-        panel.resized();
+        // the picture as a user sees it: the sweep preset chosen, its levels in the readout when
+        // the generator is on
+        place.editor->shell.selectTheme (0);
+        panel.presetBox.setSelectedId (0, juce::dontSendNotification);
+        panel.presetBox.setSelectedId (7, juce::sendNotificationSync);
+        if (proc.utilEnabled.load())
+        {
+            vyrTest::prepare (proc, 48000.0, 512);
+            vyrTest::renderSilence (proc, 48000, 512);
+            proc.releaseResources();
+        }
+        tick (panel);
         savePng (render (panel), juce::String ("utility-sweep-") + juce::String (place.name).replace (" ", "-"));
         proc.utilWave = 0;
         panel.resized();
