@@ -31,9 +31,10 @@ if [[ "$docs" == "1" ]]; then
   done
   # The README's pictures: render name, picture name, width.
   pictures=(
-    # The editor as a user opens it: VYR Quarn, the Standalone app, the desktop studio, the export card.
+    # The editor as a user opens it: VYR Quarn, the Standalone app, the desktop studio, the export card,
+    # the signal utility with Sweep chosen.
     "editor-quarn-identity-0:editor-quarn:1168x" "desktop-identity-0:editor-desktop:640x"
-    "export-card:editor-export-card:640x"
+    "export-card:editor-export-card:640x" "utility-sweep-page:utility-sweep:640x"
     "standalone-main-view-at-rest:standalone-main-view-at-rest:900x"
     "standalone-main-view-error:standalone-main-view-error:900x"
     # The main controls and meters.
